@@ -1,0 +1,157 @@
+#pragma once
+// The emulated PC: text memory, VGA DAC and CRT controller, font RAM, BIOS
+// keyboard buffer, interrupt mask and the one clock. Programs reach it
+// through Console and VideoHardware; hosts present it and feed it input.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/frame.h"
+#include "platform/sound.h"
+#include "platform/types.h"
+#include "platform/video.h"
+
+namespace zepa {
+
+class Machine;
+
+struct Keystroke {
+  std::uint8_t scan = 0;
+  std::uint8_t character = 0;  // 0 for cursor, editing and function keys
+};
+
+// What a host plugs into the Machine. All calls come on the program thread.
+class MachineHooks {
+ public:
+  virtual ~MachineHooks() = default;
+  // Machine time moved forward (after any frame captures it crossed).
+  virtual void TimeAdvanced(Machine&) {}
+  // A frame was completed and captured.
+  virtual void FrameCompleted(Machine&, const FrameCapture&) {}
+  // A keyboard poll (KeyPressed, or a read of the buffer head) found no key.
+  virtual void KeyboardPolledEmpty(Machine&) {}
+  // ReadKey found no key: block until input may have arrived, moving
+  // machine time along (Machine::Advance) as the wait takes time.
+  virtual void WaitForKey(Machine& machine) = 0;
+};
+
+// Time each kind of platform call costs, so every polling loop advances time.
+inline constexpr Dots kPortAccessDots = 28;    // about 1 us, an ISA bus cycle
+inline constexpr Dots kBiosCallDots = 280;     // about 10 us
+inline constexpr Dots kConsoleCallDots = 56;   // about 2 us
+inline constexpr Dots kKeyboardPollDots = 112; // about 4 us
+
+struct ConsoleState {
+  int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
+  int cursor_x = 0, cursor_y = 0;  // 0-based screen cell
+  std::uint8_t attr = 0x07;
+  bool extended_pending = false;   // ReadKey owes the scan code of an extended key
+  std::uint8_t extended_scan = 0;
+};
+
+struct DacState {
+  Palette entries{};
+  std::uint8_t read_index = 0, write_index = 0;
+  int read_phase = 0, write_phase = 0;  // which of red, green, blue comes next
+  std::array<std::uint8_t, 3> write_latch{};
+};
+
+struct CrtcState {
+  std::uint8_t index = 0;
+  std::array<std::uint8_t, 0x19> regs{};
+};
+
+// The BIOS keyboard buffer: a ring of 16 words at 0040:001E..003D.
+struct BiosKeyboard {
+  static constexpr std::uint16_t kBufferStart = 0x1E;
+  static constexpr std::uint16_t kBufferEnd = 0x3E;
+  std::uint16_t head = kBufferStart;
+  std::uint16_t tail = kBufferStart;
+  std::array<std::uint16_t, 16> words{};  // scan code << 8 | character
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineHooks* hooks = nullptr);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Console& console() { return console_; }
+  VideoHardware& video() { return video_; }
+
+  // --- the clock ---
+  Dots Now() const { return now_; }
+  // Moves machine time forward, capturing every frame boundary crossed.
+  void Advance(Dots dots);
+  void AdvanceTo(Dots time);
+  std::uint64_t FramesCompleted() const { return frames_completed_; }
+  const FrameCapture& LastFrame() const { return last_frame_; }
+  int BeamLine() const;  // 0..448
+  int BeamDot() const;   // 0..899
+
+  // --- input from hosts; safe to call from any thread ---
+  void PostKey(Keystroke key);
+  void PostBreak();  // Ctrl-Break
+  void PostClose();  // the window closed or the terminal went away: ends like Ctrl-Break
+  bool InputPending() const { return input_pending_.load(std::memory_order_acquire); }
+
+  // --- state the platform units share; tests and hosts may read it ---
+  ScreenImage text{};
+  ConsoleState con;
+  DacState dac;
+  CrtcState crtc;
+  FontImage font{};
+  bool font_is_rom = true;
+  BiosKeyboard keyboard;
+  bool interrupts_masked = false;
+  int mode_sets = 0;
+  int beeps = 0;
+
+  // The music, for hosts to pull and for state reports.
+  MusicStatus music_status = MusicStatus::kNone;
+  void AttachSound(SoundSource* source);
+  void DetachSound(SoundSource* source);
+  // Calls source->Render under the sound lock; silence when none is attached.
+  void RenderSound(std::int16_t* out, int frames);
+
+  MachineHooks* hooks() { return hooks_; }
+
+  // --- used by the platform units ---
+  // Every platform call begins here: costs time, delivers waiting input,
+  // and ends the program on Ctrl-Break or close.
+  void PlatformCall(Dots cost);
+  bool PushKeyToBuffer(Keystroke key);  // false when the buffer is full
+  std::optional<Keystroke> PopKeyFromBuffer();
+  bool BufferEmpty() const { return keyboard.head == keyboard.tail; }
+  void NoteDacWrite(std::uint8_t index);
+  void ResetVideoMode3();  // what the BIOS mode set does
+  void DeliverPendingInput();
+
+ private:
+  void CaptureFrame();
+  void HandleBreak();
+
+  MachineHooks* hooks_;
+  Console console_;
+  VideoHardware video_;
+  Dots now_ = 0;
+  Dots next_frame_ = kDotsPerFrame;
+  std::uint64_t frames_completed_ = 0;
+  Palette frame_start_dac_{};
+  std::vector<DacWrite> frame_writes_;
+  FrameCapture last_frame_;
+
+  std::mutex input_mutex_;
+  std::deque<Keystroke> pending_keys_;
+  bool pending_break_ = false;
+  std::atomic<bool> input_pending_{false};
+
+  std::mutex sound_mutex_;
+  SoundSource* sound_ = nullptr;
+};
+
+}  // namespace zepa

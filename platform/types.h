@@ -1,0 +1,36 @@
+#pragma once
+// Basic types and units of the emulated PC.
+#include <array>
+#include <cstdint>
+
+namespace zepa {
+
+// Machine time is counted in dots of the VGA's 28.322 MHz dot clock.
+using Dots = std::int64_t;
+inline constexpr Dots kDotsPerSecond = 28'322'000;
+inline constexpr Dots kDotsPerMs = 28'322;
+
+// The 80x25 text mode frame: 900 dots x 449 lines, 70.087 frames a second.
+inline constexpr int kDotsPerLine = 900;
+inline constexpr int kDisplayedDots = 720;
+inline constexpr int kLinesPerFrame = 449;
+inline constexpr int kDisplayedLines = 400;
+inline constexpr Dots kDotsPerFrame = Dots{kDotsPerLine} * kLinesPerFrame;
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+// 80x25 cells, character then attribute, row by row.
+using ScreenImage = std::array<std::uint8_t, 4000>;
+// 256 glyphs x 16 scan-line bytes, most significant bit leftmost.
+using FontImage = std::array<std::uint8_t, 4096>;
+// 256 DAC entries of red, green, blue, 0..63 each.
+using Palette = std::array<std::uint8_t, 768>;
+
+// Thrown to end a program early (quit entry, Ctrl-Break, file error);
+// the host catches it at the top of the program thread.
+struct ProgramEnd {
+  int code;
+};
+
+}  // namespace zepa

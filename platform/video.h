@@ -1,0 +1,71 @@
+#pragma once
+// The VGA registers and BIOS video services the programs drive directly,
+// and the BIOS keyboard buffer and interrupt mask.
+#include <cstdint>
+#include <span>
+
+#include "platform/types.h"
+
+namespace zepa {
+
+class Machine;
+
+namespace port {
+inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
+inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+inline constexpr std::uint16_t kDacData = 0x3C9;
+inline constexpr std::uint16_t kCrtcIndex = 0x3D4;
+inline constexpr std::uint16_t kCrtcData = 0x3D5;
+inline constexpr std::uint16_t kInputStatus = 0x3DA;
+}  // namespace port
+
+namespace crtc {
+inline constexpr std::uint8_t kCursorStart = 0x0A;  // bit 5: cursor off
+inline constexpr std::uint8_t kCursorEnd = 0x0B;
+inline constexpr std::uint8_t kCursorLocationHigh = 0x0E;
+inline constexpr std::uint8_t kCursorLocationLow = 0x0F;
+inline constexpr std::uint8_t kCursorOffBit = 0x20;
+}  // namespace crtc
+
+namespace status {
+inline constexpr std::uint8_t kDisplayBlanked = 0x01;  // horizontal or vertical blanking
+inline constexpr std::uint8_t kVerticalRetrace = 0x08;
+}  // namespace status
+
+// BIOS cursor shapes (CH = first line, CL = last line).
+namespace cursor_shape {
+inline constexpr std::uint16_t kNone = 0x2020;
+inline constexpr std::uint16_t kUnderline = 0x0607;
+inline constexpr std::uint16_t kBlock = 0x0007;
+}  // namespace cursor_shape
+
+class VideoHardware {
+ public:
+  explicit VideoHardware(Machine& machine) : m_(machine) {}
+
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+
+  void SetMode3();                              // INT 10h AX=0003h
+  void SelectPage(int page);                    // INT 10h AX=0500h
+  void LoadFont(std::span<const std::uint8_t> font);  // INT 10h AX=1110h, 256 glyphs of 16 lines
+  void SetCursorShape(std::uint16_t cx);        // INT 10h AH=01h
+
+  // The BIOS keyboard buffer's head and tail words (0040:001A, 0040:001C).
+  std::uint16_t KeyboardHead();
+  std::uint16_t KeyboardTail();
+  void SetKeyboardHead(std::uint16_t head);
+
+  void MaskInterrupts();
+  void UnmaskInterrupts();
+
+  // The colour text memory at B800:0000, for whole-screen copies and
+  // decoders; writing it touches neither cursor nor attribute.
+  std::span<std::uint8_t, 4000> TextMemory();
+  void CopyToTextMemory(std::span<const std::uint8_t> image);  // up to 4000 bytes from offset 0
+
+ private:
+  Machine& m_;
+};
+
+}  // namespace zepa
