@@ -37,6 +37,9 @@ class MachineHooks {
   // ReadKey found no key: block until input may have arrived, moving
   // machine time along (Machine::Advance) as the wait takes time.
   virtual void WaitForKey(Machine& machine) = 0;
+  // The next machine time at which the host wants TimeAdvanced called even
+  // in the middle of a long step (a Delay); the far future when none.
+  virtual Dots WakeTime() { return INT64_MAX; }
 };
 
 // Time each kind of platform call costs, so every polling loop advances time.
@@ -127,6 +130,7 @@ class Machine {
   bool PushKeyToBuffer(Keystroke key);  // false when the buffer is full
   std::optional<Keystroke> PopKeyFromBuffer();
   bool BufferEmpty() const { return keyboard.head == keyboard.tail; }
+  std::size_t KeysWaiting() const;
   void NoteDacWrite(std::uint8_t index);
   void ResetVideoMode3();  // what the BIOS mode set does
   void DeliverPendingInput();
@@ -148,6 +152,7 @@ class Machine {
   std::mutex input_mutex_;
   std::deque<Keystroke> pending_keys_;
   bool pending_break_ = false;
+  bool break_raised_ = false;  // delivered Ctrl-Break, acted on at the next platform call
   std::atomic<bool> input_pending_{false};
 
   std::mutex sound_mutex_;

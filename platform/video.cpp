@@ -1,0 +1,158 @@
+#include "platform/video.h"
+
+#include <algorithm>
+
+#include "platform/machine.h"
+#include "platform/rom_font.h"
+
+namespace zepa {
+
+namespace {
+
+// Vertical retrace on the last two lines of the frame, so that it ends
+// exactly where line 0 begins.
+constexpr int kRetraceFirstLine = kLinesPerFrame - 2;
+
+std::uint8_t InputStatus(const Machine& m) {
+  const int line = m.BeamLine();
+  std::uint8_t value = 0;
+  if (line >= kDisplayedLines || m.BeamDot() >= kDisplayedDots) value |= status::kDisplayBlanked;
+  if (line >= kRetraceFirstLine) value |= status::kVerticalRetrace;
+  return value;
+}
+
+std::uint8_t ReadDacData(DacState& dac) {
+  const std::uint8_t value = dac.entries[3 * dac.read_index + dac.read_phase];
+  if (++dac.read_phase == 3) {
+    dac.read_phase = 0;
+    ++dac.read_index;
+  }
+  return value;
+}
+
+// BIOS cursor emulation: shapes given for 8-line cells are scaled to the
+// 16-line cells of the text mode.
+std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
+  if (line > 7) return line;
+  if (is_start && line == 0) return 0;
+  return static_cast<std::uint8_t>(line + 7);
+}
+
+}  // namespace
+
+std::uint8_t VideoHardware::In(std::uint16_t port) {
+  m_.PlatformCall(kPortAccessDots);
+  switch (port) {
+    case port::kDacData:
+      return ReadDacData(m_.dac);
+    case port::kDacWriteIndex:
+      return m_.dac.write_index;
+    case port::kInputStatus:
+      return InputStatus(m_);
+    case port::kCrtcIndex:
+      return m_.crtc.index;
+    case port::kCrtcData:
+      return m_.crtc.index < m_.crtc.regs.size() ? m_.crtc.regs[m_.crtc.index] : 0xFF;
+    default:
+      return 0xFF;
+  }
+}
+
+void VideoHardware::Out(std::uint16_t port, std::uint8_t value) {
+  m_.PlatformCall(kPortAccessDots);
+  DacState& dac = m_.dac;
+  switch (port) {
+    case port::kDacReadIndex:
+      dac.read_index = value;
+      dac.read_phase = 0;
+      break;
+    case port::kDacWriteIndex:
+      dac.write_index = value;
+      dac.write_phase = 0;
+      break;
+    case port::kDacData:
+      dac.write_latch[dac.write_phase] = value & 0x3F;
+      if (++dac.write_phase == 3) {
+        std::copy(dac.write_latch.begin(), dac.write_latch.end(), &dac.entries[3 * dac.write_index]);
+        m_.NoteDacWrite(dac.write_index);
+        dac.write_phase = 0;
+        ++dac.write_index;
+      }
+      break;
+    case port::kCrtcIndex:
+      m_.crtc.index = value;
+      break;
+    case port::kCrtcData:
+      if (m_.crtc.index < m_.crtc.regs.size()) m_.crtc.regs[m_.crtc.index] = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void VideoHardware::SetMode3() {
+  m_.PlatformCall(kBiosCallDots);
+  m_.ResetVideoMode3();
+  ++m_.mode_sets;
+}
+
+void VideoHardware::SelectPage(int) { m_.PlatformCall(kBiosCallDots); }
+
+void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
+  m_.PlatformCall(kBiosCallDots);
+  const std::size_t n = std::min(font.size(), m_.font.size());
+  std::copy_n(font.begin(), n, m_.font.begin());
+  m_.font_is_rom = std::equal(m_.font.begin(), m_.font.end(), content::kRomFont.begin(), content::kRomFont.end());
+}
+
+void VideoHardware::SetCursorShape(std::uint16_t cx) {
+  m_.PlatformCall(kBiosCallDots);
+  const auto first = static_cast<std::uint8_t>(cx >> 8);
+  const auto last = static_cast<std::uint8_t>(cx & 0xFF);
+  std::uint8_t start = first & crtc::kCursorOffBit;
+  start |= EmulatedLine(first & 0x1F, true);
+  m_.crtc.regs[crtc::kCursorStart] = start;
+  m_.crtc.regs[crtc::kCursorEnd] = EmulatedLine(last & 0x1F, false);
+}
+
+std::uint16_t VideoHardware::KeyboardHead() {
+  m_.PlatformCall(kPortAccessDots);
+  if (m_.BufferEmpty()) {
+    if (MachineHooks* hooks = m_.hooks()) {
+      hooks->KeyboardPolledEmpty(m_);
+      m_.PlatformCall(0);
+    }
+  }
+  return m_.keyboard.head;
+}
+
+std::uint16_t VideoHardware::KeyboardTail() {
+  m_.PlatformCall(kPortAccessDots);
+  return m_.keyboard.tail;
+}
+
+void VideoHardware::SetKeyboardHead(std::uint16_t head) {
+  m_.PlatformCall(kPortAccessDots);
+  if (head >= BiosKeyboard::kBufferStart && head < BiosKeyboard::kBufferEnd && head % 2 == 0) {
+    m_.keyboard.head = head;
+  }
+}
+
+void VideoHardware::MaskInterrupts() {
+  m_.PlatformCall(kPortAccessDots);
+  m_.interrupts_masked = true;
+}
+
+void VideoHardware::UnmaskInterrupts() {
+  m_.interrupts_masked = false;
+  m_.PlatformCall(kPortAccessDots);  // waiting keys reach the buffer now
+}
+
+std::span<std::uint8_t, 4000> VideoHardware::TextMemory() { return std::span<std::uint8_t, 4000>(m_.text); }
+
+void VideoHardware::CopyToTextMemory(std::span<const std::uint8_t> image) {
+  m_.PlatformCall(kConsoleCallDots);
+  std::copy_n(image.begin(), std::min(image.size(), m_.text.size()), m_.text.begin());
+}
+
+}  // namespace zepa
