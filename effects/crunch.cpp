@@ -1,0 +1,67 @@
+#include "effects/crunch.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zepa {
+
+namespace {
+
+constexpr std::size_t kCellsPerRow = 80;
+
+struct DecoderState {
+  std::span<std::uint8_t> destination;
+  std::size_t cell_count = 0;  // whole cells in destination
+  std::uint8_t attribute = 0;
+  std::size_t position = 0;    // cell index; may run past the destination, which clips
+  std::size_t row_start = 0;
+};
+
+// Writes count cells of one character as a block, clipped to the destination.
+void WriteCells(DecoderState& s, std::size_t count, std::uint8_t character) {
+  if (s.position < s.cell_count) {
+    const std::size_t fitting = std::min(count, s.cell_count - s.position);
+    auto cells = s.destination.subspan(s.position * 2, fitting * 2);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = character;
+      cells[i + 1] = s.attribute;
+    }
+  }
+  s.position += count;
+}
+
+}  // namespace
+
+void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
+                    std::uint16_t length) {
+  using namespace crunch_code;
+  const auto input = source.first(std::min<std::size_t>(length, source.size()));
+  DecoderState s{destination, destination.size() / 2};
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const std::uint8_t b = input[i++];
+    if (b >= kFirstLiteral) {
+      WriteCells(s, 1, b);
+    } else if (b <= kLastForeground) {
+      s.attribute = static_cast<std::uint8_t>((s.attribute & 0xF0) | b);
+    } else if (b <= kLastBackground) {
+      s.attribute = static_cast<std::uint8_t>((s.attribute & 0x8F) | ((b - kFirstBackground) << 4));
+    } else if (b == kNewRow) {
+      s.row_start += kCellsPerRow;
+      s.position = s.row_start;
+    } else if (b == kBlankRun) {
+      if (i + 1 > input.size()) break;  // operand missing: the code is ignored
+      WriteCells(s, std::size_t{input[i]} + 1, 32);
+      i += 1;
+    } else if (b == kCharacterRun) {
+      if (i + 2 > input.size()) break;
+      WriteCells(s, std::size_t{input[i]} + 1, input[i + 1]);
+      i += 2;
+    } else if (b == kBlinkToggle) {
+      s.attribute ^= 0x80;
+    }
+    // 28-31: nothing
+  }
+}
+
+}  // namespace zepa
