@@ -1,0 +1,328 @@
+#include "host/headless/headless_session.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace zepa {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Keystroke key;
+};
+
+constexpr std::array<NamedKey, 25> kNamedKeys{{
+    {"Enter", {0x1C, 13}}, {"Esc", {0x01, 27}},  {"Space", {0x39, 32}}, {"Backspace", {0x0E, 8}},
+    {"Tab", {0x0F, 9}},    {"Up", {0x48, 0}},    {"Down", {0x50, 0}},   {"Left", {0x4B, 0}},
+    {"Right", {0x4D, 0}},  {"Home", {0x47, 0}},  {"End", {0x4F, 0}},    {"PgUp", {0x49, 0}},
+    {"PgDn", {0x51, 0}},   {"Ins", {0x52, 0}},   {"Del", {0x53, 0}},    {"F1", {0x3B, 0}},
+    {"F2", {0x3C, 0}},     {"F3", {0x3D, 0}},    {"F4", {0x3E, 0}},     {"F5", {0x3F, 0}},
+    {"F6", {0x40, 0}},     {"F7", {0x41, 0}},    {"F8", {0x42, 0}},     {"F9", {0x43, 0}},
+    {"F10", {0x44, 0}},
+}};
+
+// Scan codes of the US keyboard's character keys, for keystrokes that name a character.
+std::uint8_t ScanOfCharacter(std::uint8_t ch) {
+  static constexpr std::string_view kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  static constexpr std::uint8_t kFirstScan[] = {0x02, 0x10, 0x1E, 0x2B};
+  const char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
+  for (int r = 0; r < 4; ++r) {
+    const std::size_t at = kRows[r].find(lower);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirstScan[r] + at);
+  }
+  if (ch == ' ') return 0x39;
+  return 0;
+}
+
+struct SessionStop {};  // unwinds the program thread when the session stops it
+
+constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
+constexpr int kSoundBatchFrames = 480;
+
+}  // namespace
+
+std::optional<Keystroke> KeystrokeByName(std::string_view name, bool* is_break) {
+  if (is_break) *is_break = false;
+  if (name == "CtrlBreak") {
+    if (is_break) *is_break = true;
+    return std::nullopt;
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  if (name.starts_with("code ")) {
+    int value = 0;
+    std::string_view digits = name.substr(5);
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    for (char d : digits) {
+      if (d < '0' || d > '9') return std::nullopt;
+      value = value * 10 + (d - '0');
+    }
+    if (value > 255) return std::nullopt;
+    const auto ch = static_cast<std::uint8_t>(value);
+    return Keystroke{ScanOfCharacter(ch), ch};
+  }
+  std::optional<std::string> cp437 = Utf8ToCp437(name);
+  if (!cp437 || cp437->size() != 1) return std::nullopt;
+  const auto ch = static_cast<std::uint8_t>((*cp437)[0]);
+  return Keystroke{ScanOfCharacter(ch), ch};
+}
+
+struct HeadlessSession::Impl final : MachineHooks {
+  enum class Mode { kIdle, kUntil, kToEnd };
+
+  explicit Impl(ProgramFn fn, Dots limit) : program(std::move(fn)), max_time(limit) {}
+
+  Machine machine{this};
+  ProgramFn program;
+  Dots max_time;
+
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable turn_changed;
+  bool program_turn = false;
+  bool started = false;
+  bool finished = false;
+  bool stop_requested = false;
+  bool stop_thrown = false;
+  std::optional<int> exit_code;
+  StopReason reason = StopReason::kNone;
+
+  Mode mode = Mode::kIdle;
+  Dots until = 0;
+  std::optional<Dots> first_empty_poll;
+
+  bool recording = false;
+  std::vector<std::int16_t> sound;
+  std::int64_t sound_frames_done = 0;
+
+  // --- controller side ---
+  void Run(Mode run_mode, Dots run_until) {
+    if (finished) return;
+    mode = run_mode;
+    until = run_until;
+    reason = StopReason::kNone;
+    std::unique_lock lock(mutex);
+    program_turn = true;
+    if (!started) {
+      started = true;
+      thread = std::thread([this] { ProgramThread(); });
+    } else {
+      turn_changed.notify_all();
+    }
+    turn_changed.wait(lock, [this] { return !program_turn; });
+    lock.unlock();
+    if (!finished && (reason == StopReason::kTimeLimit || reason == StopReason::kWaitingForKey)) Stop();
+  }
+
+  void Stop() {
+    if (!started || finished) {
+      finished = true;
+      return;
+    }
+    const StopReason why = reason;
+    std::unique_lock lock(mutex);
+    stop_requested = true;
+    program_turn = true;
+    turn_changed.notify_all();
+    turn_changed.wait(lock, [this] { return finished; });
+    lock.unlock();
+    reason = why;
+  }
+
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+
+  // --- program side ---
+  void ProgramThread() {
+    try {
+      exit_code = program(machine);
+    } catch (const ProgramEnd& end) {
+      exit_code = end.code;
+    } catch (const SessionStop&) {
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "program failed: %s\n", error.what());
+      exit_code = 70;
+    }
+    FlushSound();
+    std::lock_guard lock(mutex);
+    finished = true;
+    if (exit_code) reason = StopReason::kEnded;
+    program_turn = false;
+    turn_changed.notify_all();
+  }
+
+  void Pause(StopReason why) {
+    if (stop_requested) return;
+    FlushSound();
+    std::unique_lock lock(mutex);
+    reason = why;
+    program_turn = false;
+    turn_changed.notify_all();
+    turn_changed.wait(lock, [this] { return program_turn; });
+    if (stop_requested && !stop_thrown) {
+      stop_thrown = true;
+      throw SessionStop{};
+    }
+  }
+
+  void RenderSoundTo(std::int64_t due) {
+    const int frames = static_cast<int>(due - sound_frames_done);
+    if (frames <= 0) return;
+    if (recording) {
+      const std::size_t at = sound.size();
+      sound.resize(at + 2 * static_cast<std::size_t>(frames));
+      machine.RenderSound(sound.data() + at, frames);
+    } else {
+      machine.RenderSound(nullptr, frames);
+    }
+    sound_frames_done = due;
+  }
+
+  std::int64_t SoundFramesDue() const {
+    return machine.Now() * kSampleRateHz / kDotsPerSecond;
+  }
+
+  void FlushSound() { RenderSoundTo(SoundFramesDue()); }
+
+  void TimeAdvanced(Machine& m) override {
+    if (stop_requested) return;
+    const std::int64_t due = SoundFramesDue();
+    if (due - sound_frames_done >= kSoundBatchFrames) RenderSoundTo(due);
+    if (m.Now() >= max_time) {
+      Pause(StopReason::kTimeLimit);
+    } else if (mode == Mode::kUntil && m.Now() >= until) {
+      Pause(StopReason::kNone);
+    }
+  }
+
+  Dots WakeTime() override { return mode == Mode::kUntil ? std::min(until, max_time) : max_time; }
+
+  void KeyboardPolledEmpty(Machine& m) override {
+    if (mode != Mode::kIdle || stop_requested) return;
+    if (!first_empty_poll) {
+      first_empty_poll = m.Now();
+    } else if (m.Now() - *first_empty_poll >= kIdlePollSpan) {
+      first_empty_poll.reset();
+      Pause(StopReason::kNone);
+    }
+  }
+
+  void WaitForKey(Machine& m) override {
+    if (stop_requested) throw SessionStop{};
+    switch (mode) {
+      case Mode::kIdle:
+        Pause(StopReason::kNone);
+        break;
+      case Mode::kUntil:
+        m.AdvanceTo(std::min(until, max_time));
+        break;
+      case Mode::kToEnd:
+        Pause(StopReason::kWaitingForKey);
+        break;
+    }
+  }
+};
+
+HeadlessSession::HeadlessSession(ProgramFn program, Dots max_time)
+    : impl_(std::make_unique<Impl>(std::move(program), max_time)) {}
+
+HeadlessSession::~HeadlessSession() {
+  impl_->Stop();
+  impl_->Join();
+}
+
+void HeadlessSession::Key(Keystroke key) {
+  if (impl_->finished) return;
+  Machine& m = impl_->machine;
+  m.PostKey(key);
+  m.DeliverPendingInput();
+  impl_->first_empty_poll.reset();
+}
+
+bool HeadlessSession::Key(std::string_view name) {
+  bool is_break = false;
+  std::optional<Keystroke> key = KeystrokeByName(name, &is_break);
+  if (!key && !is_break) return false;
+  if (impl_->finished) return true;
+  if (is_break) {
+    impl_->machine.PostBreak();
+    impl_->machine.DeliverPendingInput();
+    impl_->first_empty_poll.reset();
+  } else {
+    Key(*key);
+  }
+  return true;
+}
+
+void HeadlessSession::Idle() {
+  impl_->first_empty_poll.reset();
+  impl_->Run(Impl::Mode::kIdle, 0);
+}
+
+bool HeadlessSession::Press(std::string_view name, int times) {
+  for (int i = 0; i < times; ++i) {
+    if (!Key(name)) return false;
+    Idle();
+  }
+  return true;
+}
+
+void HeadlessSession::Type(std::string_view utf8) {
+  std::optional<std::string> cp437 = Utf8ToCp437(utf8);
+  if (!cp437) return;
+  for (char ch : *cp437) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    Key(Keystroke{0, code});
+    Idle();
+  }
+}
+
+void HeadlessSession::Wait(int ms) {
+  if (ms <= 0) return;
+  impl_->Run(Impl::Mode::kUntil, impl_->machine.Now() + static_cast<Dots>(ms) * kDotsPerMs);
+}
+
+void HeadlessSession::RunToEnd() { impl_->Run(Impl::Mode::kToEnd, 0); }
+
+bool HeadlessSession::Ended() const { return impl_->finished; }
+std::optional<int> HeadlessSession::ExitCode() const { return impl_->exit_code; }
+StopReason HeadlessSession::Reason() const { return impl_->reason; }
+Dots HeadlessSession::Now() const { return impl_->machine.Now(); }
+Machine& HeadlessSession::machine() { return impl_->machine; }
+
+std::uint8_t HeadlessSession::CharAt(int x, int y) const {
+  return impl_->machine.text[2 * ((y - 1) * kColumns + (x - 1))];
+}
+
+std::uint8_t HeadlessSession::AttrAt(int x, int y) const {
+  return impl_->machine.text[2 * ((y - 1) * kColumns + (x - 1)) + 1];
+}
+
+std::string HeadlessSession::RowText(int y) const {
+  std::string row;
+  for (int x = 1; x <= kColumns; ++x) {
+    const std::uint8_t ch = CharAt(x, y);
+    AppendUtf8(row, (ch == 0 || ch == 255) ? U' ' : Cp437ToUnicode(ch));
+  }
+  return row;
+}
+
+std::string HeadlessSession::ScreenText() const {
+  std::string screen;
+  for (int y = 1; y <= kRows; ++y) screen += RowText(y) + "\n";
+  return screen;
+}
+
+void HeadlessSession::RecordSound(bool on) { impl_->recording = on; }
+const std::vector<std::int16_t>& HeadlessSession::Sound() const { return impl_->sound; }
+
+}  // namespace zepa

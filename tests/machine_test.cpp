@@ -1,0 +1,228 @@
+// The emulated machine: keyboard buffer, clock and beam, BIOS video services.
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/rom_font.h"
+
+namespace zepa {
+namespace {
+
+Keystroke Char(char ch) { return Keystroke{0x1E, static_cast<std::uint8_t>(ch)}; }
+
+TEST(KeyboardTest, ExtendedKeysYieldZeroThenTheScanCode) {
+  Machine m;
+  m.PushKeyToBuffer(Keystroke{0x48, 0});
+  m.PushKeyToBuffer(Char('H'));
+  EXPECT_TRUE(m.console().KeyPressed());
+  EXPECT_EQ(m.console().ReadKey(), 0);
+  EXPECT_TRUE(m.console().KeyPressed()) << "the second half is waiting";
+  EXPECT_EQ(m.console().ReadKey(), 72);
+  EXPECT_EQ(m.console().ReadKey(), 'H');
+  EXPECT_FALSE(m.console().KeyPressed());
+}
+
+TEST(KeyboardTest, TheBufferHoldsFifteenKeysAndHeadEqualsTailWhenEmpty) {
+  Machine m;
+  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.PushKeyToBuffer(Char(static_cast<char>('a' + i)))) << i;
+  EXPECT_FALSE(m.PushKeyToBuffer(Char('z'))) << "the sixteenth key is lost";
+  EXPECT_EQ(m.KeysWaiting(), 15u);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(m.console().ReadKey(), 'a' + i);
+  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
+  // The ring wraps: keep going round it.
+  for (int round = 0; round < 40; ++round) {
+    m.PushKeyToBuffer(Char('q'));
+    EXPECT_EQ(m.console().ReadKey(), 'q');
+  }
+}
+
+TEST(KeyboardTest, WritingTheTailIntoTheHeadDropsEveryWaitingKey) {
+  Machine m;
+  for (char ch : std::string("abc")) m.PushKeyToBuffer(Char(ch));
+  m.video().SetKeyboardHead(m.video().KeyboardTail());
+  EXPECT_FALSE(m.console().KeyPressed());
+}
+
+TEST(KeyboardTest, KeysArrivingWhileInterruptsAreMaskedWait) {
+  Machine m;
+  m.video().MaskInterrupts();
+  m.PostKey(Char('k'));
+  m.console().Delay(50);
+  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
+  m.video().UnmaskInterrupts();
+  EXPECT_NE(m.video().KeyboardHead(), m.video().KeyboardTail());
+  EXPECT_EQ(m.console().ReadKey(), 'k');
+}
+
+TEST(KeyboardTest, CtrlBreakDropsKeysWritesCaretCAndEndsWith255) {
+  Machine m;
+  m.console().GotoXY(1, 5);
+  m.PushKeyToBuffer(Char('a'));
+  m.PostBreak();
+  try {
+    m.console().ReadKey();
+    FAIL() << "Ctrl-Break did not end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 255);
+  }
+  EXPECT_EQ(m.text[2 * (4 * 80)], '^');
+  EXPECT_EQ(m.text[2 * (4 * 80 + 1)], 'C');
+  EXPECT_EQ(m.con.cursor_y, 5) << "a line end follows";
+  EXPECT_EQ(m.con.cursor_x, 0);
+  EXPECT_TRUE(m.BufferEmpty());
+}
+
+TEST(KeyboardTest, CtrlBreakIsNoticedInAnyPlatformCall) {
+  Machine m;
+  m.PostBreak();
+  EXPECT_THROW(m.video().In(port::kInputStatus), ProgramEnd);
+}
+
+// --- the clock ---
+
+TEST(ClockTest, OneVerticalRetraceAnd449HorizontalBlanksPerFrame) {
+  Machine m;
+  VideoHardware& v = m.video();
+  // Start at the end of a retrace, i.e. where line 0 begins.
+  while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {}
+  while (v.In(port::kInputStatus) & status::kVerticalRetrace) {}
+  const Dots start = m.Now();
+  const std::uint64_t start_frames = m.FramesCompleted();
+  int retraces = 0, blanks = 0;
+  bool was_retrace = false, was_blank = true;
+  while (m.Now() - start < 3 * kDotsPerFrame) {
+    const std::uint8_t s = v.In(port::kInputStatus);
+    const bool retrace = s & status::kVerticalRetrace, blank = s & status::kDisplayBlanked;
+    retraces += retrace && !was_retrace;
+    blanks += blank && !was_blank;
+    was_retrace = retrace;
+    was_blank = blank;
+  }
+  EXPECT_EQ(retraces, 3);
+  // Lines 0..399 each begin a horizontal blank; the vertical blank is one long one.
+  EXPECT_EQ(blanks, 3 * 400);
+  EXPECT_EQ(m.FramesCompleted() - start_frames, 3u);
+  EXPECT_NEAR(static_cast<double>(kDotsPerFrame) / kDotsPerMs, 14.27, 0.005);
+  EXPECT_NEAR(static_cast<double>(kDotsPerSecond) / kDotsPerFrame, 70.087, 0.001);
+}
+
+TEST(ClockTest, HorizontalBlankIsPresentOnAllOfThe449Lines) {
+  Machine m;
+  for (int line = 0; line < kLinesPerFrame; ++line) {
+    m.AdvanceTo((m.FramesCompleted() + 1) * kDotsPerFrame + line * kDotsPerLine + 800 - kPortAccessDots);
+    EXPECT_TRUE(m.video().In(port::kInputStatus) & status::kDisplayBlanked) << line;
+  }
+}
+
+TEST(ClockTest, DelayTakesExactlyItsMilliseconds) {
+  Machine m;
+  const Dots before = m.Now();
+  m.console().Delay(1000);
+  EXPECT_EQ(m.Now() - before, 1000 * kDotsPerMs);
+  EXPECT_EQ(m.FramesCompleted(), static_cast<std::uint64_t>(m.Now() / kDotsPerFrame));
+}
+
+TEST(ClockTest, DacWritesInTheHorizontalBlankAreLoggedForTheNextLine) {
+  // Look at the frame that held the write.
+  Machine m2;
+  m2.AdvanceTo(kDotsPerFrame + 10 * kDotsPerLine + 750);
+  m2.video().Out(port::kDacWriteIndex, 0);
+  for (int i = 0; i < 3; ++i) m2.video().Out(port::kDacData, 63);
+  m2.AdvanceTo(2 * kDotsPerFrame);
+  const FrameCapture& frame = m2.LastFrame();
+  ASSERT_EQ(frame.dac_writes.size(), 1u);
+  EXPECT_EQ(frame.dac_writes[0].line, 11);
+  EXPECT_EQ(frame.dac_writes[0].index, 0);
+  EXPECT_EQ(frame.dac[0], 0) << "the frame began with the old colour";
+}
+
+// --- BIOS video services ---
+
+TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
+  Machine m;
+  const Palette default_dac = m.dac.entries;
+  m.console().TextBackground(4);
+  m.console().WriteText("hello");
+  m.video().Out(port::kDacWriteIndex, 7);
+  for (int i = 0; i < 3; ++i) m.video().Out(port::kDacData, 1);
+  FontImage custom{};
+  custom.fill(0xAA);
+  m.video().LoadFont(custom);
+  m.video().SetCursorShape(cursor_shape::kNone);
+  m.video().SetMode3();
+  EXPECT_EQ(m.mode_sets, 1);
+  EXPECT_EQ(m.text[0], ' ');
+  EXPECT_EQ(m.text[1], 0x07);
+  EXPECT_EQ(m.dac.entries, default_dac);
+  EXPECT_TRUE(m.font_is_rom);
+  EXPECT_TRUE(std::equal(m.font.begin(), m.font.end(), content::kRomFont.begin()));
+  EXPECT_FALSE(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit);
+}
+
+TEST(VideoServicesTest, DefaultDacShowsTheSixteenTextColours) {
+  Machine m;
+  auto rgb = [&](int i) { return std::array<int, 3>{m.dac.entries[3 * i], m.dac.entries[3 * i + 1], m.dac.entries[3 * i + 2]}; };
+  EXPECT_EQ(rgb(0), (std::array{0, 0, 0}));
+  EXPECT_EQ(rgb(1), (std::array{0, 0, 42}));
+  EXPECT_EQ(rgb(7), (std::array{42, 42, 42}));
+  EXPECT_EQ(rgb(20), (std::array{42, 21, 0})) << "brown";
+  EXPECT_EQ(rgb(56), (std::array{21, 21, 21}));
+  EXPECT_EQ(rgb(59), (std::array{21, 63, 63}));
+  EXPECT_EQ(rgb(63), (std::array{63, 63, 63}));
+}
+
+TEST(VideoServicesTest, FontLoadReplacesAll256Glyphs) {
+  Machine m;
+  FontImage custom{};
+  for (std::size_t i = 0; i < custom.size(); ++i) custom[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  m.video().LoadFont(custom);
+  EXPECT_EQ(m.font, custom);
+  EXPECT_FALSE(m.font_is_rom);
+  m.video().LoadFont(content::kRomFont);
+  EXPECT_TRUE(m.font_is_rom);
+}
+
+TEST(VideoServicesTest, CursorShapes) {
+  struct Case {
+    std::uint16_t cx;
+    std::uint8_t start, end;
+  };
+  for (const Case& c : {Case{cursor_shape::kNone, 0x20, 0x07}, Case{cursor_shape::kUnderline, 13, 14},
+                        Case{cursor_shape::kBlock, 0, 14}}) {
+    Machine m;
+    m.video().SetCursorShape(c.cx);
+    EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], c.start) << std::hex << c.cx;
+    EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], c.end) << std::hex << c.cx;
+  }
+}
+
+TEST(VideoServicesTest, CursorStartRegisterReadsBackAsWritten) {
+  Machine m;
+  VideoHardware& v = m.video();
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  const std::uint8_t value = v.In(port::kCrtcData);
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  v.Out(port::kCrtcData, value | crtc::kCursorOffBit);
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  EXPECT_EQ(v.In(port::kCrtcData), value | crtc::kCursorOffBit);
+}
+
+TEST(VideoServicesTest, DacPortsReadBackWhatWasWritten) {
+  Machine m;
+  VideoHardware& v = m.video();
+  v.Out(port::kDacWriteIndex, 200);
+  v.Out(port::kDacData, 1);
+  v.Out(port::kDacData, 2);
+  v.Out(port::kDacData, 0xFF);  // six bits only
+  v.Out(port::kDacReadIndex, 200);
+  EXPECT_EQ(v.In(port::kDacData), 1);
+  EXPECT_EQ(v.In(port::kDacData), 2);
+  EXPECT_EQ(v.In(port::kDacData), 63);
+}
+
+}  // namespace
+}  // namespace zepa
