@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Set-up, build and run on Debian 12: installs the packages that are missing
+# (with sudo when not root), builds in build/, then runs what was asked for.
+#
+#   ./build.sh run zepamag|zepaapp   build and start a program
+#   ./build.sh test                  build and run every test
+#   ./build.sh build                 build only
+#   ./build.sh sanitize              build in build-sanitize/ with ASan+UBSan and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpng-dev zlib1g-dev
+          console-data libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+jobs=$(nproc)
+case "${1:-}" in
+  run)
+    program=${2:-zepamag}
+    install_missing
+    build build
+    exec ./build/host/"$program"
+    ;;
+  test)
+    install_missing
+    build build
+    ctest --test-dir build -j"$jobs" --output-on-failure
+    ;;
+  build)
+    install_missing
+    build build
+    ;;
+  sanitize)
+    install_missing
+    build build-sanitize -DZEPA_SANITIZE=ON
+    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+    ;;
+  *)
+    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize" >&2
+    exit 2
+    ;;
+esac
