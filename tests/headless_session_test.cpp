@@ -1,0 +1,182 @@
+#include "host/headless/headless_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace zepa {
+namespace {
+
+// Echoes keys until Esc; 'q' quits with 3; 'p' starts polling with KeyPressed and Delay(60).
+int EchoProgram(Machine& m) {
+  Console& c = m.console();
+  c.WriteText("ready");
+  for (;;) {
+    const std::uint8_t key = c.ReadKey();
+    if (key == 27) return 0;
+    if (key == 'q') throw ProgramEnd{3};
+    if (key == 'p') {
+      while (!c.KeyPressed()) c.Delay(60);
+      continue;
+    }
+    if (key == 'd') c.Delay(5000);
+    char text[2] = {static_cast<char>(key), 0};
+    c.WriteText(text);
+  }
+}
+
+TEST(HeadlessSessionTest, IdleStopsWhereTheProgramWaitsForAKey) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  EXPECT_FALSE(s.Ended());
+  EXPECT_EQ(s.RowText(1).substr(0, 5), "ready");
+  s.Type("ab");
+  EXPECT_EQ(s.RowText(1).substr(0, 7), "readyab");
+  s.Press("Esc");
+  EXPECT_TRUE(s.Ended());
+  EXPECT_EQ(s.ExitCode(), 0);
+  EXPECT_EQ(s.Reason(), StopReason::kEnded);
+}
+
+TEST(HeadlessSessionTest, AProgramEndingEarlyGivesItsCode) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  s.Press("q");
+  EXPECT_EQ(s.ExitCode(), 3);
+}
+
+TEST(HeadlessSessionTest, APollingLoopCountsAsWaitingAfterAHundredMilliseconds) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  s.Press("p");
+  EXPECT_FALSE(s.Ended());
+  const Dots polled_from = s.Now();
+  s.Idle();  // already waiting: returns after the next two polls
+  EXPECT_GE(s.Now() - polled_from, 100 * kDotsPerMs);
+  EXPECT_LT(s.Now() - polled_from, 300 * kDotsPerMs);
+  s.Press("x");
+  EXPECT_EQ(s.CharAt(6, 1), 'x');
+}
+
+TEST(HeadlessSessionTest, WaitStopsInTheMiddleOfADelay) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  s.Key("d");
+  const Dots start = s.Now();
+  s.Wait(1000);
+  EXPECT_EQ(s.Now() - start, 1000 * kDotsPerMs);
+  EXPECT_EQ(s.CharAt(6, 1), ' ') << "still inside the delay";
+  s.Idle();
+  EXPECT_EQ(s.CharAt(6, 1), 'd');
+  EXPECT_GE(s.Now() - start, 5000 * kDotsPerMs);
+}
+
+TEST(HeadlessSessionTest, WaitWhileBlockedLetsTimePass) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  const Dots start = s.Now();
+  s.Wait(250);
+  EXPECT_EQ(s.Now() - start, 250 * kDotsPerMs);
+  EXPECT_FALSE(s.Ended());
+}
+
+TEST(HeadlessSessionTest, RunningToTheEndWhileWaitingForAKeyStopsTheProgram) {
+  HeadlessSession s(EchoProgram);
+  s.RunToEnd();
+  EXPECT_TRUE(s.Ended());
+  EXPECT_EQ(s.ExitCode(), std::nullopt);
+  EXPECT_EQ(s.Reason(), StopReason::kWaitingForKey);
+}
+
+TEST(HeadlessSessionTest, TheTimeLimitStopsABusyProgram) {
+  HeadlessSession s([](Machine& m) -> int {
+    for (;;) m.console().Delay(10);
+  }, 2000 * kDotsPerMs);
+  s.Idle();
+  EXPECT_TRUE(s.Ended());
+  EXPECT_EQ(s.Reason(), StopReason::kTimeLimit);
+  EXPECT_EQ(s.Now(), 2000 * kDotsPerMs);
+}
+
+TEST(HeadlessSessionTest, CtrlBreakEndsTheProgramWith255) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  s.Press("CtrlBreak");
+  EXPECT_EQ(s.ExitCode(), 255);
+  EXPECT_EQ(s.RowText(2).substr(0, 2), "^C");
+}
+
+TEST(HeadlessSessionTest, KeyNames) {
+  struct Case {
+    const char* name;
+    std::uint8_t scan, character;
+  };
+  for (const Case& c : {Case{"Enter", 0x1C, 13}, Case{"Up", 0x48, 0}, Case{"F10", 0x44, 0}, Case{"code 255", 0, 255},
+                        Case{"a", 0x1E, 'a'}, Case{"é", 0, 130}, Case{"Space", 0x39, 32}}) {
+    std::optional<Keystroke> key = KeystrokeByName(c.name);
+    ASSERT_TRUE(key) << c.name;
+    EXPECT_EQ(key->scan, c.scan) << c.name;
+    EXPECT_EQ(key->character, c.character) << c.name;
+  }
+  for (const char* bad : {"Enterr", "code 256", "code x", "ab", "€", ""}) EXPECT_FALSE(KeystrokeByName(bad)) << bad;
+  bool is_break = false;
+  EXPECT_FALSE(KeystrokeByName("CtrlBreak", &is_break));
+  EXPECT_TRUE(is_break);
+}
+
+TEST(HeadlessSessionTest, TheSameStepsGiveTheSameResult) {
+  auto run = [] {
+    HeadlessSession s(EchoProgram);
+    s.Idle();
+    s.Type("hello");
+    s.Press("p");
+    s.Idle();
+    s.Press("z");
+    return std::pair{s.ScreenText(), s.Now()};
+  };
+  EXPECT_EQ(run(), run());
+}
+
+// --- the zepa-run command ---
+
+std::string ZepaRun() { return std::string(ZEPA_BINARY_DIR) + "/host/zepa-run"; }
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult RunScript(const std::string& args, const std::string& script) {
+  const std::string dir = ::testing::TempDir();
+  const std::string script_path = dir + "/zepa_run_script.txt";
+  std::ofstream(script_path) << script;
+  const std::string out_path = dir + "/zepa_run_out.txt", err_path = dir + "/zepa_run_err.txt";
+  const std::string command = ZepaRun() + " " + args + " " + script_path + " >" + out_path + " 2>" + err_path;
+  const int status = std::system(command.c_str());
+  auto slurp = [](const std::string& p) {
+    std::ostringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+  };
+  return {WEXITSTATUS(status), slurp(out_path), slurp(err_path)};
+}
+
+TEST(ZepaRunTest, ABadScriptLineIsReportedWithItsNumberBeforeAnythingRuns) {
+  for (const char* bad : {"jump\n", "key Nonsense\n", "wait soon\n", "screen\n", "key Enter x0\n"}) {
+    const RunResult r = RunScript("zepamag", std::string("# comment\n\nidle\n") + bad);
+    EXPECT_EQ(r.code, 125) << bad;
+    EXPECT_NE(r.err.find(":4:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << bad;
+  }
+}
+
+TEST(ZepaRunTest, UnknownProgramsAndBadArgumentsAreRefused) {
+  EXPECT_EQ(RunScript("zepagame", "idle\n").code, 125);
+  EXPECT_EQ(RunScript("--max-ms soon zepamag", "idle\n").code, 125);
+}
+
+}  // namespace
+}  // namespace zepa
