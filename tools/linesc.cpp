@@ -36,22 +36,27 @@ bool IsBlank(std::string_view line) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Names the character starting at offset, as its code point, for messages.
-std::string DescribeCharacter(std::string_view utf8, std::size_t offset) {
+// Says why the text cannot be mapped at offset: malformed UTF-8 there, or a
+// character that code page 437 lacks.
+std::string ExplainUnmappable(std::string_view utf8, std::size_t offset) {
+  if (offset >= utf8.size()) return "malformed UTF-8 at the end of the line";
   const auto lead = static_cast<unsigned char>(utf8[offset]);
   const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char name[32];
-  if (lead >= 0x80 && extra == 0) {
-    std::snprintf(name, sizeof name, "byte 0x%02X (not UTF-8)", lead);
-    return name;
-  }
+  const bool bad_lead = (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8;
   unsigned code = lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if (offset + i >= utf8.size()) return "(truncated UTF-8 sequence)";
-    code = (code << 6) | (static_cast<unsigned char>(utf8[offset + i]) & 0x3F);
+  bool malformed = bad_lead || offset + extra >= utf8.size();
+  for (int i = 1; i <= extra && !malformed; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[offset + i]);
+    malformed = (next & 0xC0) != 0x80;
+    code = (code << 6) | (next & 0x3F);
   }
-  std::snprintf(name, sizeof name, "U+%04X", code);
-  return name;
+  char text[64];
+  if (malformed) {
+    std::snprintf(text, sizeof text, "malformed UTF-8 at byte 0x%02X", lead);
+  } else {
+    std::snprintf(text, sizeof text, "character U+%04X has no code page 437 code", code);
+  }
+  return text;
 }
 
 // Code page 437 codes below 32 carry glyphs, but written to the console some
@@ -80,8 +85,7 @@ std::string CompileLine(std::string_view line, std::size_t line_number) {
   std::size_t bad_offset = 0;
   const auto cp437 = zepa::Utf8ToCp437(text, &bad_offset);
   if (!cp437) {
-    throw SourceError{line_number, "character " + DescribeCharacter(text, bad_offset) +
-                                       " has no code page 437 code"};
+    throw SourceError{line_number, ExplainUnmappable(text, bad_offset)};
   }
   if (auto control = FindControl(*cp437, "character maps to")) throw SourceError{line_number, *control};
   if (cp437->size() > kMaxLineLength) {
@@ -135,14 +139,14 @@ std::string GenerateCpp(const std::vector<std::string>& lines, std::string_view 
       << "#include <span>\n#include <string_view>\n\nnamespace zepa::content {\n";
   out << "extern const std::span<const std::string_view> " << symbol << ";\n";
   if (lines.empty()) {
-    out << "const std::span<const std::string_view> " << symbol << "{};\n";
+    out << "constinit const std::span<const std::string_view> " << symbol << "{};\n";
   } else {
     out << "namespace {\nconstexpr std::string_view kLines[] = {\n";
     for (const auto& line : lines) {
       out << "    std::string_view(" << Literal(line) << ", " << line.size() << "),\n";
     }
     out << "};\n}  // namespace\n"
-        << "const std::span<const std::string_view> " << symbol << "{kLines};\n";
+        << "constinit const std::span<const std::string_view> " << symbol << "{kLines};\n";
   }
   out << "}  // namespace zepa::content\n";
   return out.str();
