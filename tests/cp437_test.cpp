@@ -1,0 +1,109 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace zepa {
+namespace {
+
+TEST(Cp437, EveryCodeRoundTripsThroughUnicodeAndUtf8) {
+  std::set<char32_t> seen;
+  std::string all_codes;
+  for (int code = 0; code < 256; ++code) {
+    const char32_t unicode = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(seen.insert(unicode).second) << "code " << code << " shares its Unicode form";
+    EXPECT_EQ(UnicodeToCp437(unicode), code) << "code " << code;
+    all_codes += static_cast<char>(code);
+  }
+  const auto back = Utf8ToCp437(Cp437ToUtf8(all_codes));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all_codes);
+}
+
+struct Sample {
+  const char* utf8;
+  int code;  // -1: the code page has no such character
+};
+
+TEST(Cp437, SampleCharacters) {
+  const Sample samples[] = {
+      {"\u00E9", 130},                                 // é
+      {"\u2591", 176},                                 // ░
+      {"\u2502", 179},                                 // │
+      {"\u2500", 196},                                 // ─
+      {"\u253C", 197},                                 // ┼
+      {"\u25A0", 254},                                 // ■
+      {"\u00A0", 255},                                 // no-break space
+      {"\u263A", 1},                                   // ☺
+      {"\u2302", 127},                                 // ⌂
+      {"\u00DF", 225},                                 // ß
+      {"\u03B2", 225},                                 // β, drawn by the sharp s
+      {"A", 65},          {"~", 126}, {"\u20AC", -1},  // €
+      {"\u00C0", -1},                                  // À
+      {"\U0001F600", -1}, {"\t", -1},                  // controls have no glyph of their own
+      {"\x7F", -1},
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.utf8);
+    const auto converted = Utf8ToCp437(sample.utf8);
+    if (sample.code < 0) {
+      EXPECT_FALSE(converted.has_value());
+    } else {
+      ASSERT_TRUE(converted.has_value());
+      EXPECT_EQ(*converted, std::string(1, static_cast<char>(sample.code)));
+    }
+  }
+}
+
+TEST(Cp437, NulIsItself) {
+  EXPECT_EQ(UnicodeToCp437(0), 0);
+  const auto converted = Utf8ToCp437(std::string_view("a\0b", 3));
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_EQ(*converted, std::string("a\0b", 3));
+}
+
+struct BadInput {
+  std::string utf8;
+  std::size_t offset;
+  const char* why;
+};
+
+TEST(Cp437, Utf8ToCp437ReportsTheOffendingOffset) {
+  const BadInput cases[] = {
+      {"ab\xFF"
+       "cd",
+       2, "byte that never starts a character"},
+      {"ab\x80", 2, "stray continuation byte"},
+      {"x\xC3", 1, "truncated two-byte sequence"},
+      {"x\xE2\x94"
+       "a",
+       1, "three-byte sequence cut by ASCII"},
+      {"\xC0\xAF", 0, "overlong slash"},
+      {"ok\xED\xA0\x80", 2, "surrogate"},
+      {"\xF4\x90\x80\x80", 0, "past U+10FFFF"},
+      {"\u2500\u2500\u20AC", 6, "euro sign after two box lines"},
+      {"line\r\n", 4, "carriage return"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.why);
+    std::size_t offset = 999;
+    EXPECT_FALSE(Utf8ToCp437(bad.utf8, &offset).has_value());
+    EXPECT_EQ(offset, bad.offset);
+    EXPECT_FALSE(Utf8ToCp437(bad.utf8).has_value());  // without an offset pointer
+  }
+}
+
+TEST(Cp437, AppendUtf8EncodesEveryLength) {
+  std::string out;
+  for (const char32_t c : {U'A', U'\u00E9', U'\u2591', U'\U0001F600'}) AppendUtf8(out, c);
+  EXPECT_EQ(out, "A\u00E9\u2591\U0001F600");
+  out.clear();
+  AppendUtf8(out, 0xD800);
+  AppendUtf8(out, 0x110000);
+  EXPECT_EQ(out, "\uFFFD\uFFFD");
+}
+
+}  // namespace
+}  // namespace zepa
