@@ -1,0 +1,147 @@
+#include "platform/renderer.h"
+
+#include <array>
+#include <cstring>
+
+namespace zepa {
+namespace {
+
+static_assert(kPictureWidth == kDisplayedDots && kPictureHeight == kDisplayedLines);
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+constexpr int kDacEntries = 256;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kCursorLineMask = 0x1F;
+constexpr std::uint8_t kCursorOffBit = 0x20;
+constexpr std::uint64_t kBlinkHalfFrames = 16;
+constexpr std::uint64_t kCursorHalfFrames = 8;
+
+// A pixel as it lies in memory: R, G, B, A bytes, whatever the host's byte order.
+using Pixel = std::uint32_t;
+
+Pixel PackPixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const std::uint8_t bytes[4] = {r, g, b, 255};
+  Pixel pixel;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  return pixel;
+}
+
+// Each glyph row byte as eight all-ones / all-zeros masks, leftmost pixel first.
+struct GlyphMasks {
+  std::array<std::array<Pixel, 8>, 256> rows{};
+};
+
+constexpr GlyphMasks BuildGlyphMasks() {
+  GlyphMasks masks;
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < 8; ++x) masks.rows[bits][x] = (bits & (0x80 >> x)) ? ~Pixel{0} : Pixel{0};
+  }
+  return masks;
+}
+constexpr GlyphMasks kGlyphMasks = BuildGlyphMasks();
+
+constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+// The 16 text colours as pixels, following the DAC as writes are applied.
+struct TextColours {
+  std::array<Pixel, 16> pixel{};
+  std::array<std::int8_t, kDacEntries> colour_of_entry{};  // -1: no text colour shows it
+
+  explicit TextColours(const Palette& dac) {
+    colour_of_entry.fill(-1);
+    for (int colour = 0; colour < 16; ++colour) {
+      const int entry = TextColourToDacIndex(colour);
+      colour_of_entry[entry] = static_cast<std::int8_t>(colour);
+      pixel[colour] =
+          PackPixel(DacTo8Bit(dac[entry * 3]), DacTo8Bit(dac[entry * 3 + 1]), DacTo8Bit(dac[entry * 3 + 2]));
+    }
+  }
+
+  void Apply(const DacWrite& write) {
+    const int colour = colour_of_entry[write.index];
+    if (colour >= 0) pixel[colour] = PackPixel(DacTo8Bit(write.r), DacTo8Bit(write.g), DacTo8Bit(write.b));
+  }
+};
+
+// The cursor's scan-line span in its cell, or an empty span when not drawn.
+struct CursorSpan {
+  int cell = -1;
+  int first_line = 1, last_line = 0;
+
+  bool Covers(int cell_index, int line) const {
+    return cell_index == cell && line >= first_line && line <= last_line;
+  }
+};
+
+CursorSpan CursorFor(const FrameCapture& frame) {
+  const int first = frame.cursor_start & kCursorLineMask;
+  const int last = frame.cursor_end & kCursorLineMask;
+  const bool hidden = (frame.cursor_start & kCursorOffBit) != 0 || first > last;
+  const bool blink_on = (frame.number / kCursorHalfFrames) % 2 == 0;
+  if (hidden || !blink_on || frame.cursor_offset >= kColumns * kRows) return {};
+  return {frame.cursor_offset, first, last < kCellHeight ? last : kCellHeight - 1};
+}
+
+void DrawCell(std::uint8_t ch, std::uint8_t glyph_bits, Pixel fg, Pixel bg, Pixel* out) {
+  const Pixel diff = fg ^ bg;
+  const auto& masks = kGlyphMasks.rows[glyph_bits];
+  for (int x = 0; x < 8; ++x) out[x] = bg ^ (diff & masks[x]);
+  out[8] = RepeatsEighthColumn(ch) ? out[7] : bg;
+}
+
+void DrawLine(const FrameCapture& frame, const TextColours& colours, const CursorSpan& cursor, bool blink_off,
+              int y, Pixel* out) {
+  const int row = y / kCellHeight;
+  const int line = y % kCellHeight;
+  const std::uint8_t* cells = frame.text.data() + row * kColumns * 2;
+  for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
+    const std::uint8_t ch = cells[column * 2];
+    const std::uint8_t attribute = cells[column * 2 + 1];
+    const Pixel fg = colours.pixel[attribute & 0x0F];
+    const Pixel bg = colours.pixel[(attribute >> 4) & 0x07];
+    const bool hide_glyph = blink_off && (attribute & kBlinkBit);
+    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellHeight + line];
+    DrawCell(ch, bits, fg, bg, out);
+    if (cursor.Covers(row * kColumns + column, line)) {
+      for (int x = 0; x < kCellWidth; ++x) out[x] = fg;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint8_t DacTo8Bit(std::uint8_t v6) {
+  const int v = v6 & 0x3F;
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+std::uint8_t TextColourToDacIndex(int colour) {
+  colour &= 0x0F;
+  if (colour == 6) return 20;
+  if (colour >= 8) return static_cast<std::uint8_t>(56 + colour - 8);
+  return static_cast<std::uint8_t>(colour);
+}
+
+void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) {
+  TextColours colours(frame.dac);
+  const CursorSpan cursor = CursorFor(frame);
+  const bool blink_off = (frame.number / kBlinkHalfFrames) % 2 == 1;
+  auto next_write = frame.dac_writes.begin();
+  Pixel line_pixels[kPictureWidth];
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (; next_write != frame.dac_writes.end() && next_write->line <= y; ++next_write) {
+      colours.Apply(*next_write);
+    }
+    DrawLine(frame, colours, cursor, blink_off, y, line_pixels);
+    std::memcpy(rgba + static_cast<std::size_t>(y) * kPictureWidth * 4, line_pixels, sizeof line_pixels);
+  }
+}
+
+std::vector<std::uint8_t> RenderFrame(const FrameCapture& frame) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4);
+  RenderFrame(frame, rgba.data());
+  return rgba;
+}
+
+}  // namespace zepa
