@@ -1,0 +1,54 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/renderer.h"
+#include "platform/rom_font.h"
+
+namespace zepa {
+namespace {
+
+// A full screen of every character in every attribute, blinking cells and a
+// cursor included, so no cell takes a shortcut.
+FrameCapture VariedScreen() {
+  FrameCapture frame;
+  for (int cell = 0; cell < kColumns * kRows; ++cell) {
+    frame.text[cell * 2] = static_cast<std::uint8_t>(cell * 7 + cell / kColumns);
+    frame.text[cell * 2 + 1] = static_cast<std::uint8_t>(cell * 13 + 5);
+  }
+  std::copy(content::kRomFont.begin(), content::kRomFont.end(), frame.font.begin());
+  for (int i = 0; i < 768; ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 11) & 63);
+  frame.cursor_start = 0x0E;
+  frame.cursor_end = 0x0F;
+  frame.cursor_offset = 12 * kColumns + 40;
+  return frame;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  FrameCapture frame = VariedScreen();
+  std::vector<std::uint8_t> rgba(kPictureWidth * kPictureHeight * 4);
+  for (auto _ : state) {
+    RenderFrame(frame, rgba.data());
+    benchmark::DoNotOptimize(rgba.data());
+    ++frame.number;  // walks through both blink phases
+  }
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// A raster band: DAC entry 0 rewritten on every displayed line.
+void BM_RenderFrameWithRasterWrites(benchmark::State& state) {
+  FrameCapture frame = VariedScreen();
+  for (std::uint16_t line = 1; line < kPictureHeight; ++line) {
+    frame.dac_writes.push_back({line, 0, static_cast<std::uint8_t>(line & 63), 0, 0});
+  }
+  std::vector<std::uint8_t> rgba(kPictureWidth * kPictureHeight * 4);
+  for (auto _ : state) {
+    RenderFrame(frame, rgba.data());
+    benchmark::DoNotOptimize(rgba.data());
+  }
+}
+BENCHMARK(BM_RenderFrameWithRasterWrites)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zepa
