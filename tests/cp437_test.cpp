@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 
@@ -93,6 +94,27 @@ TEST(Cp437, Utf8ToCp437ReportsTheOffendingOffset) {
     EXPECT_EQ(offset, bad.offset);
     EXPECT_FALSE(Utf8ToCp437(bad.utf8).has_value());  // without an offset pointer
   }
+}
+
+// Random byte strings, biased towards UTF-8 lead and continuation bytes: a
+// failure names the first bad character, so everything before it converts.
+TEST(Cp437, Utf8ToCp437FailsAtTheFirstBadCharacterOfRandomInput) {
+  std::mt19937 random(437);
+  const std::uint8_t interesting[] = {0x20, 'a', 0x7E, 0x80, 0xBF, 0xC2, 0xC3, 0xE2, 0x94, 0x96, 0xF0, 0xFF};
+  int failures = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string input(random() % 12, ' ');
+    for (char& byte : input) byte = static_cast<char>(interesting[random() % std::size(interesting)]);
+    std::size_t offset = input.size() + 1;
+    if (Utf8ToCp437(input, &offset)) continue;
+    ++failures;
+    ASSERT_LT(offset, input.size()) << testing::PrintToString(input);
+    EXPECT_TRUE(Utf8ToCp437(input.substr(0, offset)).has_value()) << testing::PrintToString(input);
+    std::size_t rest_offset = 99;
+    EXPECT_FALSE(Utf8ToCp437(input.substr(offset), &rest_offset).has_value());
+    EXPECT_EQ(rest_offset, 0u) << testing::PrintToString(input);
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(Cp437, AppendUtf8EncodesEveryLength) {
