@@ -1,0 +1,183 @@
+// fontc SHEET BASE.bin OUT.bin: compiles a glyph sheet into a FontImage
+// (256 glyphs x 16 scan-line bytes, 4096 bytes, leftmost pixel in bit 7).
+//
+// BASE.bin is a 4096-byte FontImage (the adapter's ROM font); every glyph the
+// sheet does not list is copied from it.
+//
+// Sheet format, UTF-8 or plain ASCII text:
+//   - lines starting with '#' and blank lines are ignored outside a glyph;
+//   - `glyph N` starts a glyph, N decimal (65) or hexadecimal (0x41), 0-255;
+//     anything after N on the line is a comment (`glyph 0x41 A`);
+//   - exactly 16 rows follow, top row first, each exactly 8 characters:
+//     '#' a set pixel, '.' a clear one. Trailing blanks and a CR are ignored.
+// A glyph may be listed only once. Any error is reported as
+// "file:line: message" with exit code 1, and no output file is written.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kGlyphCount = 256;
+constexpr std::size_t kGlyphRows = 16;
+constexpr std::size_t kGlyphWidth = 8;
+constexpr std::size_t kFontBytes = kGlyphCount * kGlyphRows;
+
+using FontBytes = std::array<std::uint8_t, kFontBytes>;
+
+struct SheetError {
+  std::size_t line_number;
+  std::string message;
+};
+
+std::string_view TrimRight(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+bool IsIgnorable(std::string_view line) { return line.empty() || line.front() == '#'; }
+
+std::optional<unsigned> ParseCode(std::string_view word) {
+  int base = 10;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    base = 16;
+    word.remove_prefix(2);
+  }
+  if (word.empty() || word.size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : word) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * base + static_cast<unsigned>(digit);
+  }
+  if (value >= kGlyphCount) return std::nullopt;
+  return value;
+}
+
+// `glyph N ...`: the glyph's code.
+unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
+  constexpr std::string_view kKeyword = "glyph";
+  if (line.substr(0, kKeyword.size()) != kKeyword ||
+      (line.size() > kKeyword.size() && line[kKeyword.size()] != ' ' &&
+       line[kKeyword.size()] != '\t')) {
+    throw SheetError{line_number, "expected `glyph N`, found \"" + std::string(line) + "\""};
+  }
+  std::string_view rest = line.substr(kKeyword.size());
+  const auto start = rest.find_first_not_of(" \t");
+  if (start == std::string_view::npos) throw SheetError{line_number, "glyph without a number"};
+  rest.remove_prefix(start);
+  const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
+  const auto code = ParseCode(word);
+  if (!code) {
+    throw SheetError{line_number, "bad glyph number \"" + std::string(word) +
+                                      "\" (0-255, decimal or 0xNN)"};
+  }
+  return *code;
+}
+
+std::uint8_t ParseRow(std::string_view row, std::size_t line_number) {
+  if (row.size() != kGlyphWidth) {
+    throw SheetError{line_number, "glyph row must be exactly 8 characters of '#' and '.', found " +
+                                      std::to_string(row.size())};
+  }
+  std::uint8_t bits = 0;
+  for (std::size_t x = 0; x < kGlyphWidth; ++x) {
+    if (row[x] != '#' && row[x] != '.') {
+      throw SheetError{line_number, std::string("glyph row holds '") + row[x] +
+                                        "': only '#' and '.' are allowed"};
+    }
+    if (row[x] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
+  }
+  return bits;
+}
+
+void CompileSheet(const std::vector<std::string>& lines, FontBytes& font) {
+  std::array<std::size_t, kGlyphCount> defined_at{};  // 0 = not listed yet
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    const std::string_view line = TrimRight(lines[i]);
+    const std::size_t line_number = i + 1;
+    ++i;
+    if (IsIgnorable(line)) continue;
+    const unsigned code = ParseGlyphHeader(line, line_number);
+    if (defined_at[code] != 0) {
+      throw SheetError{line_number, "glyph " + std::to_string(code) + " already defined at line " +
+                                        std::to_string(defined_at[code])};
+    }
+    defined_at[code] = line_number;
+    for (std::size_t y = 0; y < kGlyphRows; ++y, ++i) {
+      if (i >= lines.size()) {
+        throw SheetError{lines.size(), "glyph " + std::to_string(code) + " has only " +
+                                           std::to_string(y) + " of 16 rows"};
+      }
+      const std::string_view row = TrimRight(lines[i]);
+      if (row.empty() || row.front() == 'g') {
+        throw SheetError{i + 1, "glyph " + std::to_string(code) + " has only " +
+                                    std::to_string(y) + " of 16 rows"};
+      }
+      font[code * kGlyphRows + y] = ParseRow(row, i + 1);
+    }
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::optional<std::string> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: fontc SHEET BASE.bin OUT.bin\n";
+    return 2;
+  }
+  const auto sheet = ReadFile(argv[1]);
+  if (!sheet) {
+    std::cerr << argv[1] << ": cannot read the glyph sheet\n";
+    return 1;
+  }
+  const auto base = ReadFile(argv[2]);
+  if (!base || base->size() != kFontBytes) {
+    std::cerr << argv[2] << ": base font must be a readable file of exactly 4096 bytes\n";
+    return 1;
+  }
+  FontBytes font{};
+  std::copy(base->begin(), base->end(), font.begin());
+  try {
+    CompileSheet(SplitLines(*sheet), font);
+  } catch (const SheetError& error) {
+    std::cerr << argv[1] << ":" << error.line_number << ": " << error.message << "\n";
+    return 1;
+  }
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
+  out.close();
+  if (!out) {
+    std::cerr << argv[3] << ": cannot write the font\n";
+    std::remove(argv[3]);
+    return 1;
+  }
+  return 0;
+}
