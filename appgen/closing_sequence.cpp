@@ -1,0 +1,34 @@
+#include "appgen/closing_sequence.h"
+
+#include "effects/crunch.h"
+#include "effects/intro.h"
+
+namespace zepa {
+namespace {
+
+void DrawScreen(Machine& m, std::span<const std::uint8_t> image) {
+  UncrunchScreen(image, m.video().TextMemory(), static_cast<std::uint16_t>(image.size()));
+}
+
+}  // namespace
+
+void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t> mail_screen,
+                     std::span<const std::uint8_t> farewell_screen) {
+  Console& c = m.console();
+  c.ClrScr();
+  DrawScreen(m, mail_screen);
+  FadeIn(m, s.palette);
+  SmashEnterPrompt(m);
+  FlushKeys(m);
+  FadeOut(m);
+  c.ClrScr();
+  FadeIn(m, s.palette);
+  RestoreColors(m, s.palette);
+  FadeOut(m);
+  DrawScreen(m, farewell_screen);
+  FadeIn(m, s.palette);
+  c.GotoXY(23, 1);
+  ToggleCursor(m);
+}
+
+}  // namespace zepa

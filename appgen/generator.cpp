@@ -1,0 +1,52 @@
+#include "appgen/generator.h"
+
+#include "appgen/app_file_writer.h"
+#include "appgen/closing_sequence.h"
+#include "appgen/generator_state.h"
+#include "appgen/logo_build_up.h"
+#include "appgen/position_menu.h"
+#include "appgen/questionnaire.h"
+#include "appgen/text_effects.h"
+#include "effects/crunch.h"
+#include "effects/intro.h"
+
+namespace zepa {
+namespace {
+
+void StoreTexts(GeneratorState& s) {
+  s.menu_texts = kMenuTexts;
+  s.hints = {kHintPersonal, kHintModder, kHintMediums, kHintArtist, kHintCoder};
+}
+
+void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
+  Console& c = m.console();
+  c.ClrScr();
+  InitScreenFont(m, content.font);
+  LogoBuildUp(m, s.palette, content.logo_script);
+  PressEnterPrompt(m, s.palette);
+  RestoreColors(m, s.palette);
+  HideCursor(m);
+  FlushKeys(m);
+  StoreTexts(s);
+  SavePalette(m, s.palette);
+  FadeOut(m);
+  BlackPalette(m);
+  c.ClrScr();
+  UncrunchScreen(content.menu_screen, m.video().TextMemory(),
+                 static_cast<std::uint16_t>(content.menu_screen.size()));
+  FadeIn(m, s.palette);
+}
+
+}  // namespace
+
+int RunGeneratorWith(Machine& m, const GeneratorContent& content) {
+  GeneratorState s;
+  StartUp(m, s, content);
+  PositionMenu(m, s);
+  RunQuestionnaire(m, s, content.form_screen);
+  WriteAppFile(m, s, {content.app_file_logo, content.app_file_credits});
+  ClosingSequence(m, s, content.mail_screen, content.farewell_screen);
+  return 0;
+}
+
+}  // namespace zepa

@@ -1,0 +1,27 @@
+#pragma once
+// zepaapp, the application generator: logo, position menu, questionnaire,
+// application file, closing screens.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "appgen/content/logo_script.h"
+#include "platform/machine.h"
+
+namespace zepa {
+
+// The pictures, font, logo script and file art the program shows.
+struct GeneratorContent {
+  std::span<const std::uint8_t> font;
+  std::span<const std::uint8_t> menu_screen, form_screen, mail_screen, farewell_screen;
+  std::span<const content::LogoStep> logo_script;
+  std::span<const std::string_view> app_file_logo, app_file_credits;
+};
+
+// Runs the program with its built-in content; returns the exit code (ending
+// early throws ProgramEnd).
+int RunGenerator(Machine& m);
+// The same program over the given content.
+int RunGeneratorWith(Machine& m, const GeneratorContent& content);
+
+}  // namespace zepa

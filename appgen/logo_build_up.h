@@ -1,0 +1,19 @@
+#pragma once
+// The opening show: a white flash of the screen, the logo assembled piece by
+// piece from its script, and highlight passes over the group's name.
+#include <span>
+
+#include "appgen/content/logo_script.h"
+#include "effects/palette.h"
+#include "platform/machine.h"
+
+namespace zepa {
+
+inline constexpr int kNameRow = 18;
+inline constexpr int kNamePassMs = 160;
+
+// Runs every step of script and all seven name passes; keys are left in the
+// buffer. Leaves the cursor hidden and the text colour light grey.
+void LogoBuildUp(Machine& m, PaletteState& p, std::span<const content::LogoStep> script);
+
+}  // namespace zepa

@@ -1,0 +1,103 @@
+#include "appgen/position_menu.h"
+
+#include "appgen/text_effects.h"
+#include "effects/intro.h"
+
+namespace zepa {
+namespace {
+
+// The entry whose text starts 4 columns further right, centred under the others.
+constexpr int kQuitEntry = 5, kStartEntry = 4;
+constexpr int kQuitIndent = 4;
+
+void Pulse(Machine& m, const GeneratorState& s) {
+  const MenuCursor& cur = s.menu_cursor;
+  while (!m.console().KeyPressed()) FlashText(m, cur.column, cur.row, s.menu_texts[cur.entry], kMenuPulseMs);
+}
+
+void DrawUnselected(Machine& m, const GeneratorState& s) {
+  Console& c = m.console();
+  c.GotoXY(s.menu_cursor.column, s.menu_cursor.row);
+  c.TextColor(8);
+  c.WriteText(s.menu_texts[s.menu_cursor.entry]);
+}
+
+void WriteMarks(Machine& m, int row, std::string_view mark, int colour) {
+  Console& c = m.console();
+  for (int column : {kMenuMarkColumnLeft, kMenuMarkColumnRight}) {
+    c.GotoXY(column, row);
+    c.TextColor(colour);
+    c.WriteText(mark);
+  }
+}
+
+void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
+  if (flag == kOff) {
+    WriteMarks(m, row, "X", 4);
+    flag = kOn;
+  } else {
+    WriteMarks(m, row, "x", 15);
+    flag = kOff;
+  }
+}
+
+[[noreturn]] void Quit(Machine& m, GeneratorState& s) {
+  SavePalette(m, s.palette);
+  FadeOut(m);
+  m.console().ClrScr();
+  FadeIn(m, s.palette);
+  ToggleCursor(m);  // hidden since start-up: now visible
+  RestoreColors(m, s.palette);
+  SetTextMode(m);
+  throw ProgramEnd{0};
+}
+
+void Enter(Machine& m, GeneratorState& s) {
+  PositionFlags& f = s.positions;
+  const int row = s.menu_cursor.row;
+  switch (s.menu_cursor.entry) {
+    case 1: TogglePosition(m, f.modder_wanted, row); break;
+    case 2: TogglePosition(m, f.artist_wanted, row); break;
+    case 3: TogglePosition(m, f.coder_wanted, row); break;
+    case kStartEntry: s.last_key = generator_key::kEscape; break;  // leaves like Esc
+    case kQuitEntry: Quit(m, s);
+  }
+}
+
+void Down(Machine& m, GeneratorState& s) {
+  MenuCursor& cur = s.menu_cursor;
+  if (cur.row >= kMenuLastRow) return;
+  DrawUnselected(m, s);
+  ++cur.row;
+  ++cur.entry;
+  if (cur.entry == kQuitEntry) cur.column += kQuitIndent;
+}
+
+void Up(Machine& m, GeneratorState& s) {
+  MenuCursor& cur = s.menu_cursor;
+  if (cur.row <= kMenuFirstRow) return;
+  DrawUnselected(m, s);
+  --cur.row;
+  --cur.entry;
+  if (cur.column > 31) cur.column -= kQuitIndent;
+}
+
+}  // namespace
+
+void PositionMenu(Machine& m, GeneratorState& s) {
+  s.menu_cursor = {};
+  s.positions = {};
+  for (;;) {
+    Pulse(m, s);
+    // Keys match by character alone: the 0 of an extended key matches
+    // nothing, its scan code comes on the next pass, and "P" and "H" act as
+    // the down and up keys.
+    s.last_key = m.console().ReadKey();
+    if (s.last_key == generator_key::kEnter) Enter(m, s);
+    if (s.last_key == generator_key::kDown) Down(m, s);
+    if (s.last_key == generator_key::kUp) Up(m, s);
+    if (s.last_key == generator_key::kEscape) return;
+  }
+}
+
+}  // namespace zepa

@@ -1,0 +1,37 @@
+#pragma once
+// The generator's one output: a file created or replaced by name in the
+// current directory. Every step returns 0 or an error number (errno).
+//
+// The lines go to a temporary file beside the target, which replaces the
+// target only once everything was written, synced and closed, so a failed
+// run never leaves a half-written file and never damages an earlier one.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zepa {
+
+class AppFileWriter {
+ public:
+  AppFileWriter() = default;
+  ~AppFileWriter();  // removes the temporary file unless Commit succeeded
+  AppFileWriter(const AppFileWriter&) = delete;
+  AppFileWriter& operator=(const AppFileWriter&) = delete;
+
+  // name must be a single path component: one holding '/' or a NUL byte,
+  // or naming "." or "..", is refused with EINVAL as the file system would
+  // refuse a bad name; an empty one with ENOENT.
+  int Create(std::string_view name);
+  int Write(std::string_view bytes);
+  // Flushes, closes and puts the file in place of any earlier one.
+  int Commit();
+
+ private:
+  void Discard();
+
+  int fd_ = -1;
+  std::string name_;
+  std::string temp_name_;  // empty when no temporary file exists
+};
+
+}  // namespace zepa
