@@ -106,7 +106,7 @@ TEST(HeadlessSessionTest, CtrlBreakEndsTheProgramWith255) {
   s.Idle();
   s.Press("CtrlBreak");
   EXPECT_EQ(s.ExitCode(), 255);
-  EXPECT_EQ(s.RowText(2).substr(0, 2), "^C");
+  EXPECT_EQ(s.RowText(1).substr(0, 7), "ready^C");
 }
 
 TEST(HeadlessSessionTest, KeyNames) {
