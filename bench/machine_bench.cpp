@@ -48,9 +48,9 @@ void BM_PollingLoop(benchmark::State& state) { RunFor(state, PollingProgram); }
 void BM_DelayLoop(benchmark::State& state) { RunFor(state, DelayProgram); }
 void BM_RetracePolling(benchmark::State& state) { RunFor(state, RetraceProgram); }
 
-BENCHMARK(BM_PollingLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DelayLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RetracePolling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollingLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DelayLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetracePolling)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zepa

@@ -162,6 +162,7 @@ std::size_t Machine::KeysWaiting() const {
 }
 
 void Machine::PlatformCall(Dots cost) {
+  ++platform_calls_;
   if (input_pending_.load(std::memory_order_acquire)) DeliverPendingInput();
   if (break_raised_) HandleBreak();
   Advance(cost);

@@ -46,7 +46,7 @@ class MachineHooks {
 inline constexpr Dots kPortAccessDots = 28;    // about 1 us, an ISA bus cycle
 inline constexpr Dots kBiosCallDots = 280;     // about 10 us
 inline constexpr Dots kConsoleCallDots = 56;   // about 2 us
-inline constexpr Dots kKeyboardPollDots = 112; // about 4 us
+inline constexpr Dots kKeyboardPollDots = 708; // about 25 us: a BIOS keyboard check through INT 16h
 
 struct ConsoleState {
   int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
@@ -134,12 +134,14 @@ class Machine {
   void NoteDacWrite(std::uint8_t index);
   void ResetVideoMode3();  // what the BIOS mode set does
   void DeliverPendingInput();
+  std::uint64_t PlatformCalls() const { return platform_calls_; }
 
  private:
   void CaptureFrame();
   void HandleBreak();
 
   MachineHooks* hooks_;
+  std::uint64_t platform_calls_ = 0;
   Console console_;
   VideoHardware video_;
   Dots now_ = 0;

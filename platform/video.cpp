@@ -13,12 +13,32 @@ namespace {
 // exactly where line 0 begins.
 constexpr int kRetraceFirstLine = kLinesPerFrame - 2;
 
-std::uint8_t InputStatus(const Machine& m) {
-  const int line = m.BeamLine();
+std::uint8_t StatusAt(int line, int dot) {
   std::uint8_t value = 0;
-  if (line >= kDisplayedLines || m.BeamDot() >= kDisplayedDots) value |= status::kDisplayBlanked;
+  if (line >= kDisplayedLines || dot >= kDisplayedDots) value |= status::kDisplayBlanked;
   if (line >= kRetraceFirstLine) value |= status::kVerticalRetrace;
   return value;
+}
+
+std::uint8_t InputStatus(const Machine& m) { return StatusAt(m.BeamLine(), m.BeamDot()); }
+
+// Machine time at which the input status register next reads differently.
+// The bits change only at the start of a line or of its horizontal blank.
+Dots NextStatusChange(const Machine& m) {
+  int line = m.BeamLine();
+  int dot = m.BeamDot();
+  const std::uint8_t now = StatusAt(line, dot);
+  Dots t = m.Now();
+  for (;;) {
+    const int next_dot = dot < kDisplayedDots ? kDisplayedDots : kDotsPerLine;
+    t += next_dot - dot;
+    dot = next_dot;
+    if (dot == kDotsPerLine) {
+      dot = 0;
+      line = (line + 1) % kLinesPerFrame;
+    }
+    if (StatusAt(line, dot) != now) return t;
+  }
 }
 
 std::uint8_t ReadDacData(DacState& dac) {
@@ -40,15 +60,38 @@ std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
 
 }  // namespace
 
+// A program reading the status register over and over with nothing in
+// between sees the same value until the beam reaches the next change, so
+// machine time can go straight there: the loop ends exactly as it would.
+void VideoHardware::SkipStatusSpin() {
+  const bool spinning =
+      m_.PlatformCalls() == last_status_call_ && m_.Now() == last_status_time_ && same_status_reads_ >= 2;
+  if (spinning) {
+    const Dots change = NextStatusChange(m_);
+    if (change - kPortAccessDots > m_.Now()) m_.AdvanceTo(change - kPortAccessDots);
+  }
+}
+
+std::uint8_t VideoHardware::ReadInputStatus() {
+  const bool consecutive = m_.PlatformCalls() == last_status_call_ && m_.Now() == last_status_time_;
+  SkipStatusSpin();
+  m_.PlatformCall(kPortAccessDots);
+  const std::uint8_t value = InputStatus(m_);
+  same_status_reads_ = (consecutive && value == last_status_value_) ? same_status_reads_ + 1 : 1;
+  last_status_value_ = value;
+  last_status_call_ = m_.PlatformCalls();
+  last_status_time_ = m_.Now();
+  return value;
+}
+
 std::uint8_t VideoHardware::In(std::uint16_t port) {
+  if (port == port::kInputStatus) return ReadInputStatus();
   m_.PlatformCall(kPortAccessDots);
   switch (port) {
     case port::kDacData:
       return ReadDacData(m_.dac);
     case port::kDacWriteIndex:
       return m_.dac.write_index;
-    case port::kInputStatus:
-      return InputStatus(m_);
     case port::kCrtcIndex:
       return m_.crtc.index;
     case port::kCrtcData:

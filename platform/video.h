@@ -65,7 +65,15 @@ class VideoHardware {
   void CopyToTextMemory(std::span<const std::uint8_t> image);  // up to 4000 bytes from offset 0
 
  private:
+  void SkipStatusSpin();
+  std::uint8_t ReadInputStatus();
+
   Machine& m_;
+  // The run of identical status reads the program is making, if any.
+  std::uint64_t last_status_call_ = 0;  // platform call number of the last status read
+  Dots last_status_time_ = -1;
+  std::uint8_t last_status_value_ = 0;
+  int same_status_reads_ = 0;
 };
 
 }  // namespace zepa
