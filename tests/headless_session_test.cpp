@@ -150,7 +150,9 @@ struct RunResult {
 };
 
 RunResult RunScript(const std::string& args, const std::string& script) {
-  const std::string dir = ::testing::TempDir();
+  // Tests run in parallel processes: each gets files of its own.
+  const std::string dir = ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::system(("mkdir -p " + dir).c_str());
   const std::string script_path = dir + "/zepa_run_script.txt";
   std::ofstream(script_path) << script;
   const std::string out_path = dir + "/zepa_run_out.txt", err_path = dir + "/zepa_run_err.txt";
