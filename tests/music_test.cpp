@@ -1,0 +1,232 @@
+// The music player: playback from Start, looping through the end marker,
+// the fade, stopping, and the exact timer rate, on a small module built here.
+#include "platform/music.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zepa {
+namespace {
+
+constexpr std::size_t kInstrumentBytes = 128 * 12;
+constexpr std::size_t kOrderBytes = 51;
+constexpr std::size_t kPatternBytes = 64 * 9 * 2;
+constexpr int kStoredPatterns = 2;
+constexpr int kEndMarkerOrder = 3;
+
+// Two stored patterns played as 0, 1, 0, then the end marker; the entries
+// after the marker name patterns 5 and 6, which are not stored.
+std::vector<std::uint8_t> FixtureModule() {
+  std::vector<std::uint8_t> module(kInstrumentBytes + kOrderBytes + kStoredPatterns * kPatternBytes, 0);
+  // Instrument 0: a plain sustained tone, both operators loud.
+  const std::uint8_t organ[12] = {0x01, 0x01, 0x00, 0x10, 0xF2, 0xF2, 0x24, 0x24, 0x01, 0, 0, 0};
+  std::copy(std::begin(organ), std::end(organ), module.begin());
+  const std::uint8_t orders[] = {0, 1, 0, 0xFF, 5, 6};
+  std::copy(std::begin(orders), std::end(orders), module.begin() + kInstrumentBytes);
+  for (std::size_t i = sizeof orders; i < kOrderBytes; ++i) module[kInstrumentBytes + i] = 0xFF;
+  for (int pattern = 0; pattern < kStoredPatterns; ++pattern) {
+    for (int row = 0; row < 64; row += 4) {
+      // A note on channel 0 every fourth row, walking up a little each pattern.
+      const std::size_t cell = kInstrumentBytes + kOrderBytes + pattern * kPatternBytes + row * 9 * 2;
+      module[cell] = static_cast<std::uint8_t>(49 + pattern * 5 + row / 8);
+    }
+  }
+  return module;
+}
+
+constexpr int kFramesPerSecond = kSampleRateHz;
+// Frames that hold n timer ticks, the first tick coming with the first frame.
+constexpr int FramesForTicks(int n) {
+  return static_cast<int>(((n - 1) * kTimerDivisor * kSampleRateHz + kTimerClockHz - 1) / kTimerClockHz) + 1;
+}
+
+int Peak(const std::vector<std::int16_t>& samples) {
+  int peak = 0;
+  for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
+}
+
+std::vector<std::int16_t> RenderFrames(Machine& m, int frames) {
+  std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames), 0x5A5A);
+  m.RenderSound(out.data(), frames);
+  return out;
+}
+
+class MusicTest : public ::testing::Test {
+ protected:
+  void StartFixture() {
+    player.Init(0);
+    player.SetModule(module);
+    player.Start();
+  }
+
+  std::vector<std::uint8_t> module = FixtureModule();
+  Machine m;
+  MusicPlayer player{m};
+};
+
+TEST_F(MusicTest, InitTakesThirtyMillisecondsAndLeavesItStopped) {
+  const Dots before = m.Now();
+  player.Init(0);
+  EXPECT_GE(m.Now() - before, 30 * kDotsPerMs);
+  EXPECT_FALSE(player.Position());
+  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
+}
+
+TEST_F(MusicTest, PlaysFromStart) {
+  StartFixture();
+  EXPECT_EQ(m.music_status, MusicStatus::kPlaying);
+  // The first note sounds within the first tenth of a second.
+  EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond / 10)), 500);
+}
+
+TEST_F(MusicTest, StartWithoutModuleOrWithABrokenOneDoesNothing) {
+  player.Init(0);
+  player.Start();
+  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  const std::vector<std::uint8_t> too_short(100, 0);
+  player.SetModule(too_short);
+  player.Start();
+  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
+}
+
+TEST_F(MusicTest, LoopsThroughTheEndMarkerWithoutReachingUnstoredPatterns) {
+  StartFixture();
+  int highest_order = 0;
+  int returns_to_start = 0;
+  int last_order = 0;
+  const int tick_frames = FramesForTicks(2) - 1;
+  for (int frames = 0; frames < 180 * kFramesPerSecond; frames += tick_frames) {
+    m.RenderSound(nullptr, tick_frames);
+    const std::optional<MusicPosition> at = player.Position();
+    ASSERT_TRUE(at);
+    // Between two ticks the player may stand on the marker it is about to
+    // follow; it must never get past it to the entries behind.
+    ASSERT_LE(at->order, kEndMarkerOrder) << "after " << at->ticks << " ticks";
+    if (at->order < kEndMarkerOrder) {
+      ASSERT_LT(at->pattern, kStoredPatterns) << "order " << at->order;
+    }
+    highest_order = std::max(highest_order, at->order);
+    if (at->order < last_order) ++returns_to_start;
+    last_order = at->order;
+  }
+  EXPECT_GE(highest_order, 2);
+  EXPECT_GE(returns_to_start, 3);
+  EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond)), 500) << "still playing after three minutes";
+}
+
+TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
+  struct Case {
+    int chunk_frames;
+    int total_frames;
+  };
+  const Case cases[] = {{1, 20'000}, {479, 480'000}, {2637, 480'000}, {48'000, 10 * kFramesPerSecond},
+                        {7, 2636}, {7, 2637}};
+  for (const Case& c : cases) {
+    Machine machine;
+    MusicPlayer music(machine);
+    music.SetModule(module);
+    music.Start();
+    for (int done = 0; done < c.total_frames;) {
+      const int chunk = std::min(c.chunk_frames, c.total_frames - done);
+      machine.RenderSound(nullptr, chunk);
+      done += chunk;
+    }
+    // The first tick comes with frame 0, the next whenever 65536 timer counts have passed.
+    const std::int64_t expected =
+        (static_cast<std::int64_t>(c.total_frames - 1) * kTimerClockHz) / (kTimerDivisor * kSampleRateHz) + 1;
+    EXPECT_EQ(music.Position()->ticks, expected) << c.chunk_frames << " x " << c.total_frames;
+  }
+}
+
+TEST_F(MusicTest, FadeReachesSilenceWithinSixtyThreeTicks) {
+  StartFixture();
+  RenderFrames(m, kFramesPerSecond);
+  player.Fade();
+  EXPECT_EQ(m.music_status, MusicStatus::kFading);
+  // Fade comes between two ticks: 63 more ticks fit in the frames of 64.
+  const std::vector<std::int16_t> fade = RenderFrames(m, FramesForTicks(kFadeTicks + 1));
+  const std::size_t quarter = fade.size() / 4;
+  const int early = Peak({fade.begin(), fade.begin() + quarter});
+  const int late = Peak({fade.end() - quarter, fade.end()});
+  EXPECT_GT(early, 500);
+  EXPECT_LT(late, early / 2) << "the volume ramps down";
+  EXPECT_EQ(Peak(RenderFrames(m, 2 * kFramesPerSecond)), 0);
+  // Fade again while fading changes nothing; Done ends it.
+  player.Fade();
+  EXPECT_EQ(m.music_status, MusicStatus::kFading);
+  player.Done();
+  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+}
+
+TEST_F(MusicTest, DoneStopsAndDetaches) {
+  StartFixture();
+  RenderFrames(m, 4800);
+  player.Done();
+  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_FALSE(player.Position());
+  EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
+  // Starting again after Done plays the module from the top.
+  player.Start();
+  EXPECT_EQ(m.music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(player.Position()->order, 0);
+}
+
+TEST_F(MusicTest, SetModuleStopsPlaybackFirst) {
+  StartFixture();
+  player.SetModule(module);
+  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
+}
+
+TEST(MusicLifetime, DestroyingAPlayingPlayerDetachesIt) {
+  const std::vector<std::uint8_t> module = FixtureModule();
+  Machine m;
+  {
+    MusicPlayer player(m);
+    player.SetModule(module);
+    player.Start();
+    player.Fade();
+  }
+  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);  // would touch a dead player if still attached
+}
+
+// A host's audio thread pulls samples while the program starts, fades and
+// stops the music; neither side may deadlock or see a half-built player.
+TEST(MusicLifetime, RenderRacesWithTheProgramThread) {
+  const std::vector<std::uint8_t> module = FixtureModule();
+  Machine m;
+  MusicPlayer player(m);
+  player.SetModule(module);
+  std::atomic<bool> running{true};
+  std::thread audio([&] {
+    std::vector<std::int16_t> out(2 * 256);
+    while (running.load()) {
+      m.RenderSound(out.data(), 256);
+      // An audio callback comes back every few milliseconds, not at once.
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    player.Start();
+    if (i % 2) player.Fade();
+    player.Done();
+  }
+  running.store(false);
+  audio.join();
+  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+}
+
+}  // namespace
+}  // namespace zepa
