@@ -91,6 +91,15 @@ TEST(HeadlessSessionTest, RunningToTheEndWhileWaitingForAKeyStopsTheProgram) {
   EXPECT_EQ(s.Reason(), StopReason::kWaitingForKey);
 }
 
+TEST(HeadlessSessionTest, RunningToTheEndWhilePollingForAKeyStopsTheProgram) {
+  HeadlessSession s(EchoProgram);
+  s.Idle();
+  s.Key("p");
+  s.RunToEnd();
+  EXPECT_EQ(s.Reason(), StopReason::kWaitingForKey);
+  EXPECT_LT(s.Now(), 1000 * kDotsPerMs);
+}
+
 TEST(HeadlessSessionTest, TheTimeLimitStopsABusyProgram) {
   HeadlessSession s([](Machine& m) -> int {
     for (;;) m.console().Delay(10);

@@ -206,13 +206,15 @@ struct HeadlessSession::Impl final : MachineHooks {
 
   Dots WakeTime() override { return mode == Mode::kUntil ? std::min(until, max_time) : max_time; }
 
+  // Two empty polls far enough apart mean the program waits for a key,
+  // whether it pulses, fades or spins between them.
   void KeyboardPolledEmpty(Machine& m) override {
-    if (mode != Mode::kIdle || stop_requested) return;
+    if (mode == Mode::kUntil || stop_requested) return;
     if (!first_empty_poll) {
       first_empty_poll = m.Now();
     } else if (m.Now() - *first_empty_poll >= kIdlePollSpan) {
       first_empty_poll.reset();
-      Pause(StopReason::kNone);
+      Pause(mode == Mode::kToEnd ? StopReason::kWaitingForKey : StopReason::kNone);
     }
   }
 
@@ -291,7 +293,10 @@ void HeadlessSession::Wait(int ms) {
   impl_->Run(Impl::Mode::kUntil, impl_->machine.Now() + static_cast<Dots>(ms) * kDotsPerMs);
 }
 
-void HeadlessSession::RunToEnd() { impl_->Run(Impl::Mode::kToEnd, 0); }
+void HeadlessSession::RunToEnd() {
+  impl_->first_empty_poll.reset();
+  impl_->Run(Impl::Mode::kToEnd, 0);
+}
 
 bool HeadlessSession::Ended() const { return impl_->finished; }
 std::optional<int> HeadlessSession::ExitCode() const { return impl_->exit_code; }
