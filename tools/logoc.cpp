@@ -26,6 +26,7 @@
 //
 // Errors are reported as "file:line: message" with exit code 1, and no
 // output file is left behind.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -427,7 +428,9 @@ int main(int argc, char** argv) {
   try {
     generated = Generate(SourceReader(in).Read());
   } catch (const SourceError& error) {
-    std::cerr << source_name << ":" << error.line_number << ": " << error.message << "\n";
+    // An empty source has no line 0 to point at; name its first line.
+    std::cerr << source_name << ":" << std::max<std::size_t>(error.line_number, 1) << ": "
+              << error.message << "\n";
     std::remove(argv[2]);
     return 1;
   }
