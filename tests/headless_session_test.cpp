@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -187,6 +188,78 @@ TEST(ZepaRunTest, ABadScriptLineIsReportedWithItsNumberBeforeAnythingRuns) {
 TEST(ZepaRunTest, UnknownProgramsAndBadArgumentsAreRefused) {
   EXPECT_EQ(RunScript("zepagame", "idle\n").code, 125);
   EXPECT_EQ(RunScript("--max-ms soon zepamag", "idle\n").code, 125);
+}
+
+}  // namespace
+}  // namespace zepa
+
+namespace zepa {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ostringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+// Runs zepa-run in a directory of its own so the dumps and any files the
+// program writes stay apart.
+RunResult RunIn(const std::string& dir, const std::string& args, const std::string& script) {
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  std::ofstream(dir + "/script.txt") << script;
+  const std::string command =
+      "cd " + dir + " && " + ZepaRun() + " " + args + " script.txt >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WEXITSTATUS(status), Slurp(dir + "/out.txt"), Slurp(dir + "/err.txt")};
+}
+
+TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {
+  const std::string dir = ::testing::TempDir() + "/zepa_run_waits";
+  const RunResult r = RunIn(dir, "zepaapp", "idle\nstate s.json\n");
+  EXPECT_EQ(r.code, 125);
+  EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" ms: waiting for a key\n"), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(dir + "/s.json").find("\"exited\": null"), std::string::npos);
+}
+
+TEST(ZepaRunTest, TheTimeLimitIsReported) {
+  const std::string dir = ::testing::TempDir() + "/zepa_run_limit";
+  const RunResult r = RunIn(dir, "--max-ms 3000 zepaapp", "idle\n");
+  EXPECT_EQ(r.code, 125);
+  EXPECT_EQ(r.out, "stopped at 3000 ms: time limit\n");
+}
+
+TEST(ZepaRunTest, TheSameScriptGivesByteIdenticalDumps) {
+  const std::string script =
+      "idle\nkey Enter\nidle\nkey Enter\nkey Down x2\nwait 777\n"
+      "screen a.txt\nattrs a.hex\nstate a.json\npng a.png\nkey Esc\nidle\nscreen b.txt\n";
+  std::string first[5], second[5];
+  const char* files[] = {"a.txt", "a.hex", "a.json", "a.png", "b.txt"};
+  for (std::string* out : {first, second}) {
+    const std::string dir = ::testing::TempDir() + "/zepa_run_same_" + (out == first ? "1" : "2");
+    RunIn(dir, "zepaapp", script);
+    for (int i = 0; i < 5; ++i) out[i] = Slurp(dir + "/" + files[i]);
+  }
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(first[i].empty()) << files[i];
+    EXPECT_EQ(first[i], second[i]) << files[i];
+  }
+  // The text dump is 25 rows of 80 characters.
+  std::istringstream rows(first[0]);
+  int count = 0;
+  for (std::string row; std::getline(rows, row); ++count) {
+    EXPECT_EQ(std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xC0) != 0x80; }), 80) << row;
+  }
+  EXPECT_EQ(count, 25);
+}
+
+TEST(ZepaRunTest, DumpsAfterTheProgramEndedShowTheFinalState) {
+  const std::string dir = ::testing::TempDir() + "/zepa_run_final";
+  // Quit from the generator's menu: Up from entry 1 stays, Down four times reaches Quit.
+  const RunResult r = RunIn(dir, "zepaapp", "idle\nkey Enter\nidle\nkey Down x4\nkey Enter\nidle\nkey a\nwait 10\nstate s.json\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("exit 0 at "), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(dir + "/s.json").find("\"exited\": 0"), std::string::npos);
 }
 
 }  // namespace
