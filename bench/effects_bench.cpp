@@ -10,7 +10,8 @@ namespace zepa {
 namespace {
 
 void ReportMachineTime(benchmark::State& state, Dots machine_dots) {
-  const double machine_ms = static_cast<double>(machine_dots) / kDotsPerMs / static_cast<double>(state.iterations());
+  const double machine_ms =
+      static_cast<double>(machine_dots) / kDotsPerMs / static_cast<double>(state.iterations());
   state.counters["machine_ms"] = machine_ms;
 }
 

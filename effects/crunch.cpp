@@ -13,7 +13,7 @@ struct DecoderState {
   std::span<std::uint8_t> destination;
   std::size_t cell_count = 0;  // whole cells in destination
   std::uint8_t attribute = 0;
-  std::size_t position = 0;    // cell index; may run past the destination, which clips
+  std::size_t position = 0;  // cell index; may run past the destination, which clips
   std::size_t row_start = 0;
 };
 

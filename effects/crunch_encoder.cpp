@@ -41,7 +41,8 @@ int WrittenCells(std::span<const std::uint8_t> screen, int row) {
 void SetAttribute(EncoderState& s, std::uint8_t wanted) {
   using namespace crunch_code;
   if ((s.attribute ^ wanted) & 0x80) s.out.push_back(kBlinkToggle);
-  if ((s.attribute ^ wanted) & 0x70) s.out.push_back(static_cast<std::uint8_t>(kFirstBackground + ((wanted >> 4) & 7)));
+  if ((s.attribute ^ wanted) & 0x70)
+    s.out.push_back(static_cast<std::uint8_t>(kFirstBackground + ((wanted >> 4) & 7)));
   if ((s.attribute ^ wanted) & 0x0F) s.out.push_back(static_cast<std::uint8_t>(wanted & 0x0F));
   s.attribute = wanted;
 }
@@ -69,7 +70,8 @@ void EncodeRow(EncoderState& s, std::span<const std::uint8_t> screen, int row) {
   while (column < written) {
     const Cell first = CellAt(screen, row, column);
     int count = 1;
-    while (column + count < written && count < kMaxRunCells && CellAt(screen, row, column + count) == first) ++count;
+    while (column + count < written && count < kMaxRunCells && CellAt(screen, row, column + count) == first)
+      ++count;
     SetAttribute(s, first.attribute);
     EmitRun(s, first.character, count);
     column += count;
@@ -100,7 +102,8 @@ std::uint8_t OpeningForeground(std::span<const std::uint8_t> screen, int rows) {
 
 std::vector<std::uint8_t> CrunchScreen(std::span<const std::uint8_t> screen, int rows) {
   if (screen.size() != kScreenBytes) {
-    throw CrunchError("a screen is " + std::to_string(kScreenBytes) + " bytes, not " + std::to_string(screen.size()));
+    throw CrunchError("a screen is " + std::to_string(kScreenBytes) + " bytes, not " +
+                      std::to_string(screen.size()));
   }
   if (rows < 0 || rows > kRowsPerScreen) {
     throw CrunchError("rows must be 0..25, not " + std::to_string(rows));

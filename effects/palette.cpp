@@ -20,7 +20,9 @@ struct Range {
 Range ClampRange(int first, int last) { return {std::max(first, 0), std::min(last, 255)}; }
 
 // Moves a component one unit toward target, in one direction only.
-std::uint8_t StepUpToward(std::uint8_t value, std::uint8_t target) { return value < target ? value + 1 : value; }
+std::uint8_t StepUpToward(std::uint8_t value, std::uint8_t target) {
+  return value < target ? value + 1 : value;
+}
 std::uint8_t StepDown(std::uint8_t value) { return value > 0 ? value - 1 : value; }
 
 using ComponentRule = std::int16_t (*)(std::int16_t work, std::uint8_t saved);

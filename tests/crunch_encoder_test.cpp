@@ -4,6 +4,7 @@
 #include "effects/crunch_encoder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "effects/crunch.h"
 
@@ -62,8 +61,10 @@ std::vector<std::uint8_t> Codes(const std::vector<std::uint8_t>& crunched) {
   std::vector<std::uint8_t> codes;
   for (std::size_t i = 0; i < crunched.size(); ++i) {
     codes.push_back(crunched[i]);
-    if (crunched[i] == crunch_code::kBlankRun) i += 1;
-    else if (crunched[i] == crunch_code::kCharacterRun) i += 2;
+    if (crunched[i] == crunch_code::kBlankRun)
+      i += 1;
+    else if (crunched[i] == crunch_code::kCharacterRun)
+      i += 2;
   }
   return codes;
 }
@@ -82,7 +83,8 @@ const std::vector<ScreenCase>& ScreenCases() {
        [] {
          Screen s = ClearScreen();
          for (int r = 0; r < 25; ++r)
-           for (int c = 0; c < 80; ++c) Put(s, r, c, static_cast<std::uint8_t>(33 + (r * 80 + c) % 200), 0x1F);
+           for (int c = 0; c < 80; ++c)
+             Put(s, r, c, static_cast<std::uint8_t>(33 + (r * 80 + c) % 200), 0x1F);
          return s;
        },
        25},
@@ -96,8 +98,8 @@ const std::vector<ScreenCase>& ScreenCases() {
       {"blank_run_on_blue_and_blinking_blanks",
        [] {
          Screen s = ClearScreen();
-         for (int c = 0; c < 80; ++c) Put(s, 2, c, 32, 0x10);  // blue background: not clear
-         for (int c = 10; c < 20; ++c) Put(s, 4, c, 32, 0x8C); // blinking blanks on black: clear
+         for (int c = 0; c < 80; ++c) Put(s, 2, c, 32, 0x10);   // blue background: not clear
+         for (int c = 10; c < 20; ++c) Put(s, 4, c, 32, 0x8C);  // blinking blanks on black: clear
          Put(s, 4, 30, 'x', 0x8C);
          return s;
        },
@@ -105,7 +107,8 @@ const std::vector<ScreenCase>& ScreenCases() {
       {"every_attribute",
        [] {
          Screen s = ClearScreen();
-         for (int a = 0; a < 256; ++a) Put(s, a / 80, a % 80, static_cast<std::uint8_t>('A' + a % 26), static_cast<std::uint8_t>(a));
+         for (int a = 0; a < 256; ++a)
+           Put(s, a / 80, a % 80, static_cast<std::uint8_t>('A' + a % 26), static_cast<std::uint8_t>(a));
          return s;
        },
        4},
@@ -129,7 +132,8 @@ const std::vector<ScreenCase>& ScreenCases() {
        [] {
          Screen s = ClearScreen();
          for (int r = 0; r < 23; ++r) {
-           for (int c = 0; c < r * 3; ++c) Put(s, r, c, static_cast<std::uint8_t>('a' + c % 26), static_cast<std::uint8_t>(1 + r % 15));
+           for (int c = 0; c < r * 3; ++c)
+             Put(s, r, c, static_cast<std::uint8_t>('a' + c % 26), static_cast<std::uint8_t>(1 + r % 15));
            Put(s, r, r * 3, 32, 0x30);  // a visible blank ends the row
          }
          return s;
@@ -299,7 +303,8 @@ class CrunchcTool : public ::testing::Test {
   }
   std::filesystem::path Write(const char* name, const Screen& bytes) {
     const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   int Run(const std::string& arguments) {
@@ -319,7 +324,8 @@ TEST_F(CrunchcTool, WritesTheEncoderOutput) {
   const auto in = Write("in.bin", s), out = dir_ / "out.bin";
   ASSERT_EQ(Run(in.string() + " " + out.string() + " --rows 3 --max-bytes 100"), 0) << Stderr();
   std::ifstream file(out, std::ios::binary);
-  const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
   EXPECT_EQ(written, CrunchScreen(s, 3));
 }
 

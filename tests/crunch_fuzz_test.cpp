@@ -38,14 +38,18 @@ void FillRandom(Random& rng, std::span<std::uint8_t> bytes) {
     for (std::size_t k = 0; k < 4 && i + k < bytes.size(); ++k) {
       const auto word = static_cast<std::uint16_t>(r >> (16 * k));
       // Half the bytes are codes 0-31, so runs, rows and colours are frequent.
-      bytes[i + k] = (word & 0x100) ? static_cast<std::uint8_t>(word & 0x1F) : static_cast<std::uint8_t>(word);
+      bytes[i + k] =
+          (word & 0x100) ? static_cast<std::uint8_t>(word & 0x1F) : static_cast<std::uint8_t>(word);
     }
   }
 }
 
 bool GuardsIntact(const std::vector<std::uint8_t>& buffer) {
-  const auto intact = [](auto first, auto last) { return std::all_of(first, last, [](std::uint8_t b) { return b == kGuard; }); };
-  return intact(buffer.begin(), buffer.begin() + kGuardBytes) && intact(buffer.end() - kGuardBytes, buffer.end());
+  const auto intact = [](auto first, auto last) {
+    return std::all_of(first, last, [](std::uint8_t b) { return b == kGuard; });
+  };
+  return intact(buffer.begin(), buffer.begin() + kGuardBytes) &&
+         intact(buffer.end() - kGuardBytes, buffer.end());
 }
 
 TEST(CrunchFuzz, RandomImagesStayInsideTheScreenAndTheirLength) {
@@ -61,7 +65,8 @@ TEST(CrunchFuzz, RandomImagesStayInsideTheScreenAndTheirLength) {
     const std::span<std::uint8_t> source = std::span(source_storage).last(length);
     FillRandom(rng, source);
     UncrunchScreen(source, screen, static_cast<std::uint16_t>(length));
-    if (!GuardsIntact(guarded)) FAIL() << "input " << n << " of length " << length << " wrote outside the screen";
+    if (!GuardsIntact(guarded))
+      FAIL() << "input " << n << " of length " << length << " wrote outside the screen";
 
     if (n % 64 == 0 && length > 0) {
       // Bytes past the length change nothing: decode a prefix of a longer
@@ -71,7 +76,8 @@ TEST(CrunchFuzz, RandomImagesStayInsideTheScreenAndTheirLength) {
       std::fill(reference_screen.begin(), reference_screen.end(), 0);
       UncrunchScreen(source, check_screen, static_cast<std::uint16_t>(prefix));
       UncrunchScreen(source.first(prefix), reference_screen, 0xFFFF);
-      if (check_screen != reference_screen) FAIL() << "input " << n << ": bytes past length " << prefix << " were decoded";
+      if (check_screen != reference_screen)
+        FAIL() << "input " << n << ": bytes past length " << prefix << " were decoded";
     }
   }
 }

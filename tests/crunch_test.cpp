@@ -44,18 +44,22 @@ const std::vector<DecodeCase>& DecodeCases() {
       {"literals_before_any_colour_code_have_attribute_0", Text("hi"), -1, {{0, "hi", 0x00}}},
       {"foreground_then_background", Concat({{14, 17}, Text("Yo")}), -1, {{0, "Yo", 0x1E}}},
       {"run_of_count_0_is_one_cell", {7, 25, 0, 26, 0, '#'}, -1, {{0, " #", 0x07}}},
-      {"run_of_count_255_is_256_cells",
-       {7, 26, 255, 'x', 'y'},
-       -1,
-       {{0, std::string(256, 'x') + "y", 0x07}}},
+      {"run_of_count_255_is_256_cells", {7, 26, 255, 'x', 'y'}, -1, {{0, std::string(256, 'x') + "y", 0x07}}},
       {"blank_run", {1, 16, 'a', 25, 4, 'b'}, -1, {{0, "a     b", 0x01}}},
       {"background_after_blink_keeps_blink", {27, 3, 21, 'k'}, -1, {{0, "k", 0xD3}}},
-      {"foreground_keeps_background_and_blink", {27, 18, 9, 'k', 4, 'l'}, -1, {{0, "k", 0xA9}, {1, "l", 0xA4}}},
+      {"foreground_keeps_background_and_blink",
+       {27, 18, 9, 'k', 4, 'l'},
+       -1,
+       {{0, "k", 0xA9}, {1, "l", 0xA4}}},
       {"blink_toggles_back", {15, 27, 'a', 27, 'b'}, -1, {{0, "a", 0x8F}, {1, "b", 0x0F}}},
       {"bytes_28_to_31_change_nothing", {7, 28, 'A', 29, 30, 31, 'B', 31}, -1, {{0, "AB", 0x07}}},
-      {"run_operands_are_not_codes", {7, 26, 2, 24, 26, 0, 27, 'z'}, -1,
+      {"run_operands_are_not_codes",
+       {7, 26, 2, 24, 26, 0, 27, 'z'},
+       -1,
        {{0, "\x18\x18\x18\x1b", 0x07}, {4, "z", 0x07}}},
-      {"short_row_then_new_row_leaves_the_rest_untouched", Concat({{7}, Text("ab"), {24}, Text("cd")}), -1,
+      {"short_row_then_new_row_leaves_the_rest_untouched",
+       Concat({{7}, Text("ab"), {24}, Text("cd")}),
+       -1,
        {{0, "ab", 0x07}, {80, "cd", 0x07}}},
       {"new_row_right_after_the_80th_cell_starts_the_next_row",
        Concat({{7, 26, 79, '='}, {24}, Text("n")}),
@@ -115,7 +119,8 @@ TEST(UncrunchScreen, RowsBeginInTheDestinationsColumn) {
   Bytes screen(4000, kMarker);
   const std::size_t start = (80 + 4) * 2;
   const Bytes image = {2, 'A', 24, 'B', 24, 24, 'C'};
-  UncrunchScreen(image, std::span<std::uint8_t>(screen).subspan(start), static_cast<std::uint16_t>(image.size()));
+  UncrunchScreen(image, std::span<std::uint8_t>(screen).subspan(start),
+                 static_cast<std::uint16_t>(image.size()));
   EXPECT_EQ(screen[start], 'A');
   EXPECT_EQ(screen[start + 160], 'B');
   EXPECT_EQ(screen[start + 480], 'C');

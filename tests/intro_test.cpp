@@ -47,12 +47,13 @@ std::vector<DacWrite> EntryZeroWrites(const FrameCapture& frame) {
 
 TEST(BarTable, FollowsOneSinePeriodWithinThePicture) {
   const BarTable t = BuildBarTable();
-  const std::pair<int, int> fixed[] = {{0, 135}, {1, 141}, {2, 148}, {3, 154}, {4, 161}, {5, 167}, {6, 174},
-                                       {7, 180}, {16, 230}, {32, 270}, {48, 230}, {64, 135}, {80, 39},
-                                       {94, 0},  {96, 0},   {98, 0},   {99, 1},   {112, 39}, {93, 1}};
+  const std::pair<int, int> fixed[] = {
+      {0, 135},  {1, 141},  {2, 148}, {3, 154}, {4, 161}, {5, 167}, {6, 174}, {7, 180},  {16, 230}, {32, 270},
+      {48, 230}, {64, 135}, {80, 39}, {94, 0},  {96, 0},  {98, 0},  {99, 1},  {112, 39}, {93, 1}};
   for (const auto& [i, value] : fixed) EXPECT_EQ(t[i], value) << "entry " << i;
   EXPECT_EQ(*std::max_element(t.begin(), t.end()), 270);
-  EXPECT_LE(*std::max_element(t.begin(), t.end()) + 1 + 128, 399) << "the band's last line stays on the picture";
+  EXPECT_LE(*std::max_element(t.begin(), t.end()) + 1 + 128, 399)
+      << "the band's last line stays on the picture";
 }
 
 TEST(RasterBars, AKeyWaitingOnEntryEndsItAfterOneFrameAndIsDropped) {
@@ -105,7 +106,8 @@ TEST(RasterBars, EachFrameDrawsTheBandBelowItsTableEntry) {
       ASSERT_EQ(writes[j].r, red) << "frame " << k << ", band line " << j;
       ASSERT_EQ(writes[j].g | writes[j].b, 0);
     }
-    for (std::size_t j = 128; j < writes.size(); ++j) EXPECT_EQ(writes[j].r, 0) << "only black after the band";
+    for (std::size_t j = 128; j < writes.size(); ++j)
+      EXPECT_EQ(writes[j].r, 0) << "only black after the band";
     if (k > 0) {
       EXPECT_EQ(band[k]->dac[0], 0) << "entry 0 is black above the band, frame " << k;
       EXPECT_EQ(band[k]->number, band[k - 1]->number + 1) << "one table entry per displayed frame";
@@ -139,7 +141,8 @@ TEST(RasterBars, TheBandShowsThroughColourZeroOnTheRenderedPicture) {
       const int band_line = y - (n + 1);
       const int red = band_line < 0 || band_line >= 128 ? 0 : band_line < 64 ? band_line : 127 - band_line;
       const std::uint8_t* background = &picture[4 * (y * kPictureWidth + 20 * 9 + 4)];  // clear of the cursor
-      ASSERT_EQ(background[0], DacTo8Bit(static_cast<std::uint8_t>(red))) << "table entry " << n << ", line " << y;
+      ASSERT_EQ(background[0], DacTo8Bit(static_cast<std::uint8_t>(red)))
+          << "table entry " << n << ", line " << y;
       ASSERT_EQ(background[1] | background[2], 0) << "line " << y;
       if (y >= block_row * 16 && y < block_row * 16 + 16) {
         const std::uint8_t* block = &picture[4 * (y * kPictureWidth + block_column * 9 + 3)];
@@ -179,7 +182,8 @@ TEST(PlayIntro, DrawsThePictureUnderTheBandAndEndsOnABlackClearedScreen) {
   std::vector<std::uint8_t> picture(kScreenBytes);
   for (std::size_t i = 0; i < picture.size(); i += 2) picture[i] = 32, picture[i + 1] = 0;
   const std::string title = "ZEPA";
-  for (std::size_t i = 0; i < title.size(); ++i) picture[2 * (80 * 3 + 10 + i)] = title[i], picture[2 * (80 * 3 + 10 + i) + 1] = 0x0F;
+  for (std::size_t i = 0; i < title.size(); ++i)
+    picture[2 * (80 * 3 + 10 + i)] = title[i], picture[2 * (80 * 3 + 10 + i) + 1] = 0x0F;
   const auto image = CrunchScreen(picture, 23);
   m.PushKeyToBuffer(kEnter);
 
@@ -219,13 +223,16 @@ struct LetterRecorder {
   std::array<std::uint8_t, 2 * 80> last{};
   bool primed = false;  // the first look only learns what the row holds
   std::vector<CellChange> changes;
-  static bool IsLetterColumn(int column) { return column >= 35 && column <= 49 && column != 40 && column != 44; }
+  static bool IsLetterColumn(int column) {
+    return column >= 35 && column <= 49 && column != 40 && column != 44;
+  }
   void Observe(const Machine& m) {
     for (int column = 35; column <= 49; ++column) {
       const std::size_t offset = 2 * ((kPromptRow - 1) * 80 + column - 1);
       const std::uint8_t ch = m.text[offset], attr = m.text[offset + 1];
       const std::size_t i = 2 * (column - 1);
-      if (primed && IsLetterColumn(column) && (ch != last[i] || attr != last[i + 1])) changes.push_back({column, ch, attr});
+      if (primed && IsLetterColumn(column) && (ch != last[i] || attr != last[i + 1]))
+        changes.push_back({column, ch, attr});
       last[i] = ch;
       last[i + 1] = attr;
     }
@@ -250,7 +257,8 @@ TEST(SmashEnterPrompt, WithAKeyWaitingRunsOneCycleWithoutDelaysAndLeavesTheKey) 
   for (int i = 0; i < 23; ++i) {
     const std::size_t offset = 2 * ((kPromptRow - 1) * 80 + 30 + i);
     EXPECT_EQ(m.text[offset], static_cast<std::uint8_t>(kPrompt[i])) << "column " << 31 + i;
-    EXPECT_EQ(m.text[offset + 1], 0x10 | rest[i]) << "column " << 31 + i << " at rest, on the kept background";
+    EXPECT_EQ(m.text[offset + 1], 0x10 | rest[i])
+        << "column " << 31 + i << " at rest, on the kept background";
   }
   EXPECT_EQ(m.con.attr, 0x18) << "foreground 8 on return";
   EXPECT_EQ(m.console().WhereX(), 36);
@@ -260,12 +268,15 @@ TEST(SmashEnterPrompt, WithAKeyWaitingRunsOneCycleWithoutDelaysAndLeavesTheKey) 
   // (the second 15 changes nothing a cell shows).
   std::vector<CellChange> expected;
   for (int column = 35; column <= 49; ++column) {
-    if (LetterRecorder::IsLetterColumn(column)) expected.push_back({column, static_cast<std::uint8_t>(kPrompt[column - 31]), 0x18});
+    if (LetterRecorder::IsLetterColumn(column))
+      expected.push_back({column, static_cast<std::uint8_t>(kPrompt[column - 31]), 0x18});
   }
-  const int sweep[] = {35, 36, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49, 49, 48, 47, 46, 45, 43, 42, 41, 39, 38, 37, 36, 35};
+  const int sweep[] = {35, 36, 37, 38, 39, 41, 42, 43, 45, 46, 47, 48, 49,
+                       49, 48, 47, 46, 45, 43, 42, 41, 39, 38, 37, 36, 35};
   for (int column : sweep) {
     for (int colour : {3, 11, 15, 11, 3, 8}) {
-      expected.push_back({column, static_cast<std::uint8_t>(kPrompt[column - 31]), static_cast<std::uint8_t>(0x10 | colour)});
+      expected.push_back({column, static_cast<std::uint8_t>(kPrompt[column - 31]),
+                          static_cast<std::uint8_t>(0x10 | colour)});
     }
   }
   ASSERT_EQ(recorder.changes.size(), expected.size());
@@ -317,7 +328,8 @@ TEST(SmashEnterPrompt, DelaysStopOnceAKeyIsWaiting) {
     TestHooks hooks;
     Machine m(&hooks);
     hooks.on_time = [&](Machine& machine) {
-      if (machine.Now() >= c.key_ms * kDotsPerMs && machine.KeysWaiting() == 0) machine.PushKeyToBuffer(kEnter);
+      if (machine.Now() >= c.key_ms * kDotsPerMs && machine.KeysWaiting() == 0)
+        machine.PushKeyToBuffer(kEnter);
     };
     SmashEnterPrompt(m);
     EXPECT_EQ(m.Now() / (30 * kDotsPerMs), c.delays) << c.name << ": " << m.Now() << " dots";

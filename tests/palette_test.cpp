@@ -69,7 +69,8 @@ TEST_F(PaletteTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   EXPECT_NE(m.video().In(port::kInputStatus) & status::kVerticalRetrace, 0);
   EXPECT_EQ(m.FramesCompleted(), 0u) << "the retrace of the frame under way";
   WaitRetrace(m);  // called during a retrace: waits for the following one
-  EXPECT_NEAR(static_cast<double>(m.Now() - first), static_cast<double>(kDotsPerFrame), 2.0 * kPortAccessDots);
+  EXPECT_NEAR(static_cast<double>(m.Now() - first), static_cast<double>(kDotsPerFrame),
+              2.0 * kPortAccessDots);
 }
 
 TEST_F(PaletteTest, GetAndSetColorAddressOneEntry) {
@@ -82,7 +83,8 @@ TEST_F(PaletteTest, GetAndSetColorAddressOneEntry) {
   EXPECT_EQ((Rgb{r, g, b}), (Rgb{63, 0, 31}));
   const Machine untouched;
   for (int e : {6, 8, 199, 201}) {
-    EXPECT_EQ(Dac(e), (Rgb{untouched.dac.entries[3 * e], untouched.dac.entries[3 * e + 1], untouched.dac.entries[3 * e + 2]}));
+    EXPECT_EQ(Dac(e), (Rgb{untouched.dac.entries[3 * e], untouched.dac.entries[3 * e + 1],
+                           untouched.dac.entries[3 * e + 2]}));
   }
 }
 
@@ -121,7 +123,8 @@ TEST_F(PaletteTest, FadeOutStepsOncePerFrameAndLeavesEntryZero) {
   traced.dac.entries[0] = 12, traced.dac.entries[1] = 34, traced.dac.entries[2] = 56;
   FadeOut(traced);
   for (int e = 1; e < 256; ++e) {
-    ASSERT_EQ(traced.dac.entries[3 * e] | traced.dac.entries[3 * e + 1] | traced.dac.entries[3 * e + 2], 0) << e;
+    ASSERT_EQ(traced.dac.entries[3 * e] | traced.dac.entries[3 * e + 1] | traced.dac.entries[3 * e + 2], 0)
+        << e;
   }
   EXPECT_EQ(traced.dac.entries[0], 12);
   EXPECT_EQ(traced.dac.entries[1], 34);
@@ -130,7 +133,8 @@ TEST_F(PaletteTest, FadeOutStepsOncePerFrameAndLeavesEntryZero) {
   ASSERT_EQ(trace.changes.size(), 64u);  // the first record is the starting value
   for (std::size_t k = 1; k < trace.changes.size(); ++k) {
     EXPECT_EQ(trace.changes[k].rgb[0], 63 - k);
-    EXPECT_EQ(trace.changes[k].frame, trace.changes[k - 1].frame + (k == 1 ? trace.changes[1].frame : 1)) << k;
+    EXPECT_EQ(trace.changes[k].frame, trace.changes[k - 1].frame + (k == 1 ? trace.changes[1].frame : 1))
+        << k;
   }
 }
 
@@ -150,8 +154,8 @@ TEST_F(PaletteTest, FadeInRaisesTowardTheSavedPaletteAndNeverDarkens) {
   FadeIn(m, p);
   e = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(Dac(e), (Rgb{c.end, c.saved, c.end})) << "entry " << e << " from " << int{c.start} << " toward "
-                                                     << int{c.saved};
+    EXPECT_EQ(Dac(e), (Rgb{c.end, c.saved, c.end}))
+        << "entry " << e << " from " << int{c.start} << " toward " << int{c.saved};
     ++e;
   }
 }
@@ -182,7 +186,8 @@ TEST_F(PaletteTest, BlackPaletteIncludesEntryZero) {
 // --- colour ranges ---
 
 TEST_F(PaletteTest, BlankRangeCapturesEverythingAndBlacksOutOnlyTheRange) {
-  for (int e = 0; e < 256; ++e) SetDac(e, {static_cast<std::uint8_t>(e % 64), 7, static_cast<std::uint8_t>(63 - e % 64)});
+  for (int e = 0; e < 256; ++e)
+    SetDac(e, {static_cast<std::uint8_t>(e % 64), 7, static_cast<std::uint8_t>(63 - e % 64)});
   const Palette before = m.dac.entries;
   BlankRange(m, p, 0, 15);
   for (int e = 0; e < 256; ++e) {
@@ -266,11 +271,8 @@ TEST_F(PaletteTest, RangesAreClampedTo0To255) {
     int changed_first, changed_last;  // first > last: nothing changes
   };
   const Case cases[] = {
-      {"first > last", 4, 3, 1, 0},
-      {"below 0", -5, 2, 0, 2},
-      {"above 255", 250, 300, 250, 255},
-      {"wholly below", -10, -1, 1, 0},
-      {"wholly above", 256, 400, 1, 0},
+      {"first > last", 4, 3, 1, 0},    {"below 0", -5, 2, 0, 2},         {"above 255", 250, 300, 250, 255},
+      {"wholly below", -10, -1, 1, 0}, {"wholly above", 256, 400, 1, 0},
   };
   using RangeOperation = void (*)(Machine&, PaletteState&, int, int);
   const std::pair<const char*, RangeOperation> operations[] = {
@@ -284,7 +286,8 @@ TEST_F(PaletteTest, RangesAreClampedTo0To255) {
       operation(fresh, state, c.first, c.last);
       for (int e = 0; e < 256; ++e) {
         const bool inside = e >= c.changed_first && e <= c.changed_last;
-        EXPECT_EQ(fresh.dac.entries[3 * e] != 32, inside) << c.name << ", " << operation_name << ", entry " << e;
+        EXPECT_EQ(fresh.dac.entries[3 * e] != 32, inside)
+            << c.name << ", " << operation_name << ", entry " << e;
       }
     }
   }

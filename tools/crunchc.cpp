@@ -44,8 +44,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     if ((arg == "--rows" || arg == "--max-bytes") && i + 1 < argc) {
       const auto value = ParseNumber(argv[++i]);
       if (!value) return std::nullopt;
-      if (arg == "--rows") o.rows = static_cast<int>(*value);
-      else o.max_bytes = *value;
+      if (arg == "--rows")
+        o.rows = static_cast<int>(*value);
+      else
+        o.max_bytes = *value;
     } else if (arg.starts_with("--")) {
       return std::nullopt;
     } else {
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
 
   std::ifstream in(o.in_path, std::ios::binary);
   if (!in) return Fail(o.in_path, "cannot read");
-  const std::vector<std::uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> screen((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
 
   std::vector<std::uint8_t> crunched;
   try {
