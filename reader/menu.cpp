@@ -1,0 +1,72 @@
+#include "reader/menu.h"
+
+#include "reader/lifecycle.h"
+#include "reader/page_catalogue.h"
+#include "reader/pager.h"
+
+namespace zepa {
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kSpace = 32;
+constexpr int kEntryColour = 1;      // blue
+constexpr int kSelectedColour = 11;  // light cyan
+constexpr int kMenuBackground = 0;
+
+void WriteEntry(Console& con, int n) {
+  con.GotoXY(kMenuColumn, kMenuFirstRow + n - 1);
+  con.WriteText(kMenuEntries[n - 1]);
+}
+
+void DrawMenu(Machine& m, const ReaderState& r) {
+  Console& con = m.console();
+  con.TextBackground(kMenuBackground);
+  con.TextColor(kEntryColour);
+  for (int n = 1; n <= kMenuEntryCount; ++n) WriteEntry(con, n);
+  con.TextColor(kSelectedColour);
+  WriteEntry(con, r.menu_choice);
+}
+
+// The bar stops at both ends; it never wraps.
+void MoveBar(ReaderState& r, std::uint8_t key) {
+  if ((key == scan::kDown || key == scan::kRight) && r.menu_choice < kMenuEntryCount) ++r.menu_choice;
+  if ((key == scan::kUp || key == scan::kLeft) && r.menu_choice > 1) --r.menu_choice;
+}
+
+// List pages are drawn with box and block characters that the magazine
+// font reshapes, so they are shown in the standard font.
+void OpenPage(Machine& m, ReaderState& r, int n) {
+  if (LookUpPage(r.content, n).source.kind != content::PageKind::kList) {
+    ShowPage(m, r, n);
+    return;
+  }
+  LoadStandardFont(m, r);
+  ShowPage(m, r, n);
+  LoadMagazineFont(m, r);
+}
+
+}  // namespace
+
+void ContentsMenu(Machine& m, ReaderState& r) {
+  while (r.reader_key != kEnter) {
+    r.reader_key = kSpace;
+    DrawMenu(m, r);
+    r.reader_key = m.console().ReadKey();
+    if (r.reader_key == kEsc) {
+      r.menu_choice = 0;
+      return;
+    }
+    MoveBar(r, r.reader_key);
+  }
+  ClearPageLines(r);
+  if (r.menu_choice == kQuitEntry) {
+    r.menu_choice = 0;
+    return;
+  }
+  if (r.menu_choice != kSeparatorEntry) OpenPage(m, r, r.menu_choice);
+  r.reader_key = kSpace;
+}
+
+}  // namespace zepa
