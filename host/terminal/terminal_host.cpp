@@ -1,12 +1,257 @@
 #include "host/terminal/terminal_host.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/live/live_program.h"
+#include "host/terminal/key_parser.h"
+#include "host/terminal/screen_painter.h"
+#include "host/terminal/terminal_audio.h"
+#include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_signals.h"
 
 namespace zepa {
 
-int RunInTerminal(const std::string& name, const ProgramFn&) {
-  std::cerr << name << ": the terminal host is not built yet\n";
-  return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One paint per displayed frame at most (70.087 Hz).
+constexpr auto kPaintInterval = std::chrono::nanoseconds(kDotsPerFrame * 1'000'000'000 / kDotsPerSecond);
+constexpr int kExitNoTerminal = 1;
+
+constexpr std::uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B;
+constexpr std::uint8_t kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F;
+
+std::int64_t MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// False when the terminal is gone.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+struct TerminalSize {
+  int columns = kColumns, rows = kRows;
+  bool Fits() const { return columns >= kColumns && rows >= kRows; }
+};
+
+TerminalSize SizeOf(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+std::string TooSmallMessage(const std::string& name, TerminalSize size) {
+  std::string text = name + " needs an 80x25 terminal, this one is " + std::to_string(size.columns) + "x" +
+                     std::to_string(size.rows) + ": make it bigger to go on.";
+  if (static_cast<int>(text.size()) > size.columns) text.resize(static_cast<std::size_t>(size.columns));
+  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+}
+
+// The screen as the program left it, for the last paint: the final frame
+// capture misses whatever was written after it (the "^C" of a Ctrl-Break).
+FrameCapture FinalScreen(Machine& machine) {
+  FrameCapture frame = machine.LastFrame();
+  frame.number += 1;
+  frame.text = machine.text;
+  frame.dac = machine.dac.entries;
+  frame.dac_writes.clear();
+  frame.cursor_start = machine.crtc.regs[kCrtcCursorStart];
+  frame.cursor_end = machine.crtc.regs[kCrtcCursorEnd];
+  frame.cursor_offset =
+      static_cast<std::uint16_t>(machine.crtc.regs[kCrtcCursorHigh] << 8 | machine.crtc.regs[kCrtcCursorLow]);
+  return frame;
+}
+
+class TerminalRun {
+ public:
+  TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals)
+      : name_(name), live_(live), signals_(signals), painter_(ColourDepthOf(std::getenv("COLORTERM"))) {}
+
+  void Run(TerminalAudio& audio);
+  void PaintFinal();
+
+ private:
+  int PollTimeoutMs() const;
+  void ReadKeys();
+  void PostKeys();
+  void HandleSignals();
+  void CheckSize();
+  void PaintIfDue();
+  void Paint(const FrameCapture& frame);
+  void Output(const std::string& bytes);
+
+  const std::string& name_;
+  LiveProgram& live_;
+  SignalWatch& signals_;
+  ScreenPainter painter_;
+  KeyParser parser_;
+  std::vector<KeyEvent> keys_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point next_paint_ = start_;
+  TerminalSize size_;
+  bool input_open_ = true;
+  bool output_open_ = true;
+  bool frame_waiting_ = true;
+  FrameCapture frame_;
+  bool have_frame_ = false;
+  std::uint64_t seen_ = 0;
+  std::string out_;
+};
+
+void TerminalRun::Run(TerminalAudio& audio) {
+  CheckSize();
+  while (!live_.Finished()) {
+    pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {input_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (poll(fds, 2, PollTimeoutMs()) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) {
+      frame_waiting_ = true;
+      HandleSignals();
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys();
+    parser_.Expire(MsSince(start_), keys_);
+    PostKeys();
+    audio.KeepTime();
+    PaintIfDue();
+  }
+}
+
+int TerminalRun::PollTimeoutMs() const {
+  std::int64_t timeout = -1;  // the wake pipe brings every frame and signal
+  if (parser_.Waiting()) timeout = std::max<std::int64_t>(0, parser_.DeadlineMs() - MsSince(start_));
+  if (frame_waiting_) {
+    const auto until_paint = std::chrono::ceil<std::chrono::milliseconds>(next_paint_ - Clock::now()).count();
+    const std::int64_t paint_timeout = std::max<std::int64_t>(0, until_paint);
+    timeout = timeout < 0 ? paint_timeout : std::min(timeout, paint_timeout);
+  }
+  return static_cast<int>(timeout);
+}
+
+void TerminalRun::ReadKeys() {
+  char bytes[4096];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    // The terminal hung up: end the program as if its window had closed.
+    input_open_ = false;
+    live_.RequestClose();
+    return;
+  }
+  parser_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), MsSince(start_), keys_);
+}
+
+void TerminalRun::PostKeys() {
+  for (const KeyEvent& event : keys_) {
+    if (event.kind == KeyEvent::Kind::kBreak) {
+      live_.PostBreak();
+    } else {
+      live_.PostKey(event.key);
+    }
+  }
+  keys_.clear();
+}
+
+void TerminalRun::HandleSignals() {
+  const SignalFlags flags = signals_.Take();
+  if (flags.ended) live_.RequestClose();
+  if (flags.resized) CheckSize();
+}
+
+void TerminalRun::CheckSize() {
+  size_ = SizeOf(STDOUT_FILENO);
+  painter_.Invalidate();
+  if (!size_.Fits()) {
+    Output(TooSmallMessage(name_, size_));
+    return;
+  }
+  // Redraw at once: a still screen brings no new frame to paint.
+  if (have_frame_) Paint(frame_);
+}
+
+void TerminalRun::PaintIfDue() {
+  const Clock::time_point now = Clock::now();
+  if (!frame_waiting_ || now < next_paint_) return;
+  frame_waiting_ = false;
+  if (!live_.TakeNewestFrame(frame_, &seen_)) return;
+  have_frame_ = true;
+  next_paint_ += kPaintInterval;
+  if (next_paint_ < now) next_paint_ = now;
+  if (size_.Fits()) Paint(frame_);
+}
+
+void TerminalRun::Paint(const FrameCapture& frame) {
+  out_.clear();
+  painter_.Paint(frame, out_);
+  Output(out_);
+}
+
+void TerminalRun::Output(const std::string& bytes) {
+  if (!output_open_ || bytes.empty()) return;
+  if (!WriteAll(STDOUT_FILENO, bytes)) {
+    output_open_ = false;
+    live_.RequestClose();
+  }
+}
+
+void TerminalRun::PaintFinal() {
+  frame_ = FinalScreen(live_.machine());
+  have_frame_ = true;
+  if (size_.Fits()) Paint(frame_);
+}
+
+}  // namespace
+
+int RunInTerminal(const std::string& name, const ProgramFn& program) {
+  if (!isatty(STDIN_FILENO)) {
+    std::cerr << name << ": standard input is not a terminal\n";
+    return kExitNoTerminal;
+  }
+  LiveProgram live(program);
+  SignalWatch signals;
+  if (!signals.ok()) {
+    std::cerr << name << ": cannot install the terminal's signal handlers\n";
+    return kExitNoTerminal;
+  }
+  live.SetFrameListener([&signals] { signals.Wake(); });
+  live.SetFinishListener([&signals] { signals.Wake(); });
+  TerminalAudio audio(live.machine());
+  int exit_code = kExitNoTerminal;
+  {
+    RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
+    if (!raw.ok()) {
+      std::cerr << name << ": cannot put the terminal into raw mode\n";
+      return kExitNoTerminal;
+    }
+    TerminalRun run(name, live, signals);
+    live.Start();
+    run.Run(audio);
+    if (!live.Finished()) live.RequestClose();
+    live.WaitFinished(std::chrono::seconds(5));
+    if (live.Finished()) run.PaintFinal();
+    exit_code = live.ExitCode().value_or(kExitNoTerminal);
+  }
+  return exit_code;
 }
 
 }  // namespace zepa

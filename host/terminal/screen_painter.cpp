@@ -1,0 +1,217 @@
+#include "host/terminal/screen_painter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+
+namespace zepa {
+
+namespace {
+
+constexpr int kCellLines = 16;
+constexpr std::uint8_t kAttrBlink = 0x80;
+constexpr std::uint8_t kCursorOff = 0x20;  // CRTC 0Ah bit 5
+constexpr std::uint8_t kScanLineMask = 0x1F;
+// A cursor starting this low in the cell is drawn as an underline.
+constexpr int kUnderlineFromLine = 8;
+// Unchanged cells this close before a changed one are written again rather
+// than jumped over: cheaper than a cursor move.
+constexpr int kWriteThroughCells = 3;
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+
+int NearestCubeStep(int v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i) {
+    if (std::abs(kCubeLevels[i] - v) < std::abs(kCubeLevels[best] - v)) best = i;
+  }
+  return best;
+}
+
+int DistanceSquared(int r1, int g1, int b1, int r2, int g2, int b2) {
+  return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+}
+
+TerminalColour ColourOf(const Palette& dac, int text_colour, ColourDepth depth) {
+  const int entry = TextColourToDacIndex(text_colour) * 3;
+  const std::uint8_t r = DacTo8Bit(dac[entry]), g = DacTo8Bit(dac[entry + 1]), b = DacTo8Bit(dac[entry + 2]);
+  if (depth == ColourDepth::kXterm256) return NearestXterm256(r, g, b);
+  return (TerminalColour{r} << 16) | (TerminalColour{g} << 8) | b;
+}
+
+char32_t GlyphOf(std::uint8_t code) {
+  if (code == 0 || code == 255) return U' ';
+  return Cp437ToUnicode(code);
+}
+
+TerminalCursor CursorOf(const FrameCapture& frame) {
+  TerminalCursor cursor;
+  const int first = frame.cursor_start & kScanLineMask, last = frame.cursor_end & kScanLineMask;
+  cursor.visible = !(frame.cursor_start & kCursorOff) && first <= last && first < kCellLines &&
+                   frame.cursor_offset < kColumns * kRows;
+  cursor.row = frame.cursor_offset / kColumns;
+  cursor.column = frame.cursor_offset % kColumns;
+  cursor.shape = first >= kUnderlineFromLine ? CursorShape::kUnderline : CursorShape::kBlock;
+  if (!cursor.visible) cursor = TerminalCursor{};
+  return cursor;
+}
+
+void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
+
+}  // namespace
+
+ColourDepth ColourDepthOf(const char* colorterm) {
+  const std::string_view value = colorterm ? colorterm : "";
+  return (value == "truecolor" || value == "24bit") ? ColourDepth::kTrueColour : ColourDepth::kXterm256;
+}
+
+std::uint8_t NearestXterm256(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const int ri = NearestCubeStep(r), gi = NearestCubeStep(g), bi = NearestCubeStep(b);
+  const int cube = 16 + 36 * ri + 6 * gi + bi;
+  const int cube_distance = DistanceSquared(r, g, b, kCubeLevels[ri], kCubeLevels[gi], kCubeLevels[bi]);
+  int best_grey = 0, grey_distance = INT32_MAX;
+  for (int i = 0; i < 24; ++i) {
+    const int level = 8 + 10 * i;
+    const int d = DistanceSquared(r, g, b, level, level, level);
+    if (d < grey_distance) grey_distance = d, best_grey = i;
+  }
+  return static_cast<std::uint8_t>(grey_distance < cube_distance ? 232 + best_grey : cube);
+}
+
+TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth) {
+  TerminalPicture picture;
+  Palette dac = frame.dac;
+  std::size_t next_write = 0;
+  const bool blink_hidden = (frame.number / 16) % 2 == 1;
+  for (int row = 0; row < kRows; ++row) {
+    const int middle_line = row * kCellLines + kCellLines / 2;
+    for (; next_write < frame.dac_writes.size() && frame.dac_writes[next_write].line <= middle_line; ++next_write) {
+      const DacWrite& w = frame.dac_writes[next_write];
+      dac[w.index * 3] = w.r, dac[w.index * 3 + 1] = w.g, dac[w.index * 3 + 2] = w.b;
+    }
+    std::array<TerminalColour, 16> colours;
+    for (int c = 0; c < 16; ++c) colours[c] = ColourOf(dac, c, depth);
+    for (int column = 0; column < kColumns; ++column) {
+      const int cell = row * kColumns + column;
+      const std::uint8_t attr = frame.text[cell * 2 + 1];
+      TerminalCell& look = picture.cells[cell];
+      look.glyph = GlyphOf(frame.text[cell * 2]);
+      look.bg = colours[(attr >> 4) & 7];
+      look.fg = (attr & kAttrBlink) && blink_hidden ? look.bg : colours[attr & 15];
+    }
+  }
+  picture.cursor = CursorOf(frame);
+  return picture;
+}
+
+void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
+  const TerminalPicture picture = PictureOfFrame(frame, depth_);
+  const bool all = !valid_;
+  if (all) {
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    at_ = Position{0, 0};
+    pen_known_ = false;
+    cursor_shown_ = false;
+    shape_known_ = false;
+    valid_ = true;
+  }
+  for (int row = 0; row < kRows; ++row) PaintRow(picture, row, all, out);
+  shown_.cells = picture.cells;
+  PaintCursor(picture.cursor, out);
+}
+
+void ScreenPainter::PaintRow(const TerminalPicture& picture, int row, bool all, std::string& out) {
+  const TerminalCell* want = &picture.cells[row * kColumns];
+  const TerminalCell* have = &shown_.cells[row * kColumns];
+  auto changed = [&](int column) { return all || !(want[column] == have[column]); };
+  for (int column = 0; column < kColumns; ++column) {
+    if (changed(column)) {
+      PutCell(want[column], row, column, out);
+      continue;
+    }
+    // Write through a short stretch of unchanged cells in the current pen
+    // when a changed cell follows and the cursor is already here.
+    if (!(at_ == Position{row, column}) || !pen_known_) continue;
+    int end = column;
+    while (end < kColumns && end - column < kWriteThroughCells && !changed(end) && want[end].fg == pen_fg_ &&
+           want[end].bg == pen_bg_) {
+      ++end;
+    }
+    if (end < kColumns && end > column && changed(end)) {
+      for (; column < end; ++column) PutCell(want[column], row, column, out);
+      --column;
+    }
+  }
+}
+
+void ScreenPainter::PutCell(const TerminalCell& cell, int row, int column, std::string& out) {
+  MoveTo(row, column, out);
+  SetPen(cell, out);
+  AppendUtf8(out, cell.glyph);
+  // After the last column the terminal holds its cursor there until the next
+  // character wraps it: its place is better taken as unknown.
+  at_ = column + 1 < kColumns ? Position{row, column + 1} : Position{};
+}
+
+void ScreenPainter::MoveTo(int row, int column, std::string& out) {
+  if (at_ == Position{row, column}) return;
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+  at_ = Position{row, column};
+}
+
+void ScreenPainter::SetPen(const TerminalCell& cell, std::string& out) {
+  const bool fg = !pen_known_ || cell.fg != pen_fg_;
+  const bool bg = !pen_known_ || cell.bg != pen_bg_;
+  if (!fg && !bg) return;
+  out += "\x1b[";
+  if (fg) AppendColour(true, cell.fg, out);
+  if (fg && bg) out += ';';
+  if (bg) AppendColour(false, cell.bg, out);
+  out += 'm';
+  pen_known_ = true;
+  pen_fg_ = cell.fg;
+  pen_bg_ = cell.bg;
+}
+
+void ScreenPainter::AppendColour(bool foreground, TerminalColour colour, std::string& out) const {
+  out += foreground ? "38;" : "48;";
+  if (depth_ == ColourDepth::kXterm256) {
+    out += "5;";
+    AppendNumber(static_cast<int>(colour), out);
+    return;
+  }
+  out += "2;";
+  AppendNumber(static_cast<int>(colour >> 16), out);
+  out += ';';
+  AppendNumber(static_cast<int>((colour >> 8) & 0xFF), out);
+  out += ';';
+  AppendNumber(static_cast<int>(colour & 0xFF), out);
+}
+
+void ScreenPainter::PaintCursor(const TerminalCursor& cursor, std::string& out) {
+  if (!cursor.visible) {
+    if (cursor_shown_) out += "\x1b[?25l";
+    cursor_shown_ = false;
+    return;
+  }
+  if (!shape_known_ || shape_ != cursor.shape) {
+    // DECSCUSR: 1 blinking block, 3 blinking underline; the terminal blinks it.
+    out += cursor.shape == CursorShape::kBlock ? "\x1b[1 q" : "\x1b[3 q";
+    shape_known_ = true;
+    shape_ = cursor.shape;
+  }
+  MoveTo(cursor.row, cursor.column, out);
+  if (!cursor_shown_) out += "\x1b[?25h";
+  cursor_shown_ = true;
+}
+
+std::string LeaveSequence() { return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n"; }
+
+}  // namespace zepa

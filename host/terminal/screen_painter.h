@@ -1,0 +1,89 @@
+#pragma once
+// Presents frame captures on a terminal: each cell's code page 437 glyph in
+// UTF-8 with its colours from the DAC, and the text cursor. Only what
+// changed since the last paint is sent, so a still screen costs nothing.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/frame.h"
+
+namespace zepa {
+
+enum class ColourDepth { kTrueColour, kXterm256 };
+
+// 24-bit colour when COLORTERM says the terminal has it, else the xterm 256.
+ColourDepth ColourDepthOf(const char* colorterm);
+
+// The index of the xterm 256-colour entry (cube 16-231 or grey ramp
+// 232-255; the themeable first 16 are never chosen) nearest to r, g, b.
+std::uint8_t NearestXterm256(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// A colour as the painter sends it: 0xRRGGBB, or an xterm index.
+using TerminalColour = std::uint32_t;
+
+struct TerminalCell {
+  char32_t glyph = U' ';
+  TerminalColour fg = 0, bg = 0;
+  bool operator==(const TerminalCell&) const = default;
+};
+
+enum class CursorShape { kUnderline, kBlock };
+
+struct TerminalCursor {
+  bool visible = false;
+  int row = 0, column = 0;  // 0-based
+  CursorShape shape = CursorShape::kUnderline;
+  bool operator==(const TerminalCursor&) const = default;
+};
+
+// What the terminal should show for one frame.
+struct TerminalPicture {
+  std::array<TerminalCell, kColumns * kRows> cells{};
+  TerminalCursor cursor;
+};
+
+// Each row takes its colours from the DAC as it stood at the row's middle
+// scan line, so a raster band rewriting an entry line by line shows as a
+// band of row colours. Blinking text loses its foreground while
+// (number / 16) is odd. Custom fonts are not shown: the standard glyphs stand in.
+TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth);
+
+class ScreenPainter {
+ public:
+  explicit ScreenPainter(ColourDepth depth) : depth_(depth) {}
+
+  // The terminal's contents are unknown (first frame, resize, a message
+  // drawn over the screen): the next Paint clears it and draws everything.
+  void Invalidate() { valid_ = false; }
+  // Appends to `out` what brings the terminal to `frame`.
+  void Paint(const FrameCapture& frame, std::string& out);
+
+ private:
+  struct Position {
+    int row = -1, column = -1;  // -1: unknown
+    bool operator==(const Position&) const = default;
+  };
+  void PaintRow(const TerminalPicture& picture, int row, bool all, std::string& out);
+  void PaintCursor(const TerminalCursor& cursor, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void SetPen(const TerminalCell& cell, std::string& out);
+  void PutCell(const TerminalCell& cell, int row, int column, std::string& out);
+  void AppendColour(bool foreground, TerminalColour colour, std::string& out) const;
+
+  ColourDepth depth_;
+  bool valid_ = false;
+  TerminalPicture shown_{};
+  Position at_;
+  bool pen_known_ = false;
+  TerminalColour pen_fg_ = 0, pen_bg_ = 0;
+  bool cursor_shown_ = false;
+  bool shape_known_ = false;
+  CursorShape shape_ = CursorShape::kUnderline;
+};
+
+// Puts the terminal back as it was found, leaving the last screen in place
+// with the terminal's cursor on the line below it.
+std::string LeaveSequence();
+
+}  // namespace zepa
