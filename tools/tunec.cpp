@@ -43,8 +43,8 @@
 //       =name     switch the channel to that instrument (no note, no effect)
 //     The effect is two hex digits: 01 next pattern, 03 fade in, 05/06 rhythm
 //     mode on/off, 1x/2x slide up/down, 6x feedback, Ax/Bx/Cx carrier,
-//     modulator and instrument level, Dx go to order position x, Fx speed
-//     (x + 1 ticks a row).
+//     modulator and instrument level, Dx jump (the player goes on from order
+//     position x + 1), Fx speed (x + 1 ticks a row).
 //
 // The instruments each channel holds when playback returns to position 0
 // must be the ones it started with, or the second time round would sound
@@ -482,9 +482,11 @@ void CheckScore(const Score& score) {
   for (const Pattern& pattern : score.patterns) {
     for (int row = 0; row < kRows; ++row) {
       for (const Cell& cell : pattern.rows[row]) {
+        // After Dx the player goes on from position x + 1; the end marker
+        // may be that position, nothing after it.
         if (cell.note != kSetInstrument && (cell.effect >> 4) == 0xD && (cell.effect & 0xF) >= positions) {
           Fail(pattern.row_lines[row], "effect D" + std::to_string(cell.effect & 0xF) +
-                                           " jumps past the order's last position");
+                                           " sends playback past the order's end marker");
         }
       }
     }
@@ -520,24 +522,45 @@ std::array<std::uint8_t, kInstrumentBytes> EncodeInstrument(const Instrument& in
           0};
 }
 
+// Where a row sends playback: -1 to the next row, else the order position
+// the next row comes from. The player goes on from position x + 1 after Dx.
+int RowJump(const std::array<Cell, kChannels>& row, int position) {
+  int jump = -1;
+  for (const Cell& cell : row) {
+    if (cell.note == kSetInstrument) continue;
+    if (cell.effect == 0x01) jump = position + 1;
+    if ((cell.effect >> 4) == 0xD) jump = (cell.effect & 0xF) + 1;
+  }
+  return jump;
+}
+
 // Follows playback once round the order, as the player's instrument switches
 // change each channel, and insists that it comes back to where it began.
 void CheckLoopInstruments(const Score& score, const Slots& slots) {
   std::array<int, kChannels> current{};
   for (int channel = 0; channel < kChannels; ++channel) current[channel] = channel;
-  for (const int index : score.order) {
-    const Pattern& pattern = score.patterns[index];
-    bool broken = false;
-    for (int row = 0; row < kRows && !broken; ++row) {
+  const int positions = static_cast<int>(score.order.size());
+  std::vector<bool> visited(positions, false);
+  for (int position = 0; position < positions;) {
+    if (visited[position]) return;  // a cycle that never comes back to position 0
+    visited[position] = true;
+    const Pattern& pattern = score.patterns[score.order[position]];
+    int next = position + 1;
+    for (int row = 0; row < kRows; ++row) {
       for (int channel = 0; channel < kChannels; ++channel) {
         const Cell& cell = pattern.rows[row][channel];
         if (cell.note == kSetInstrument) current[channel] = cell.effect;
-        broken = broken || cell.effect == 0x01;
+      }
+      const int jump = RowJump(pattern.rows[row], position);
+      if (jump >= 0) {
+        next = jump;
+        break;
       }
     }
+    position = next;
   }
   for (int channel = 0; channel < kChannels; ++channel) {
-    if (current[channel] != channel) {
+    if (slots.table[current[channel]] != slots.table[channel]) {
       Fail(score.order_line, "channel " + std::to_string(channel) + " comes back to position 0 playing '" +
                                  slots.table[current[channel]]->name + "', not '" +
                                  slots.table[channel]->name + "'");
