@@ -9,6 +9,7 @@ namespace {
 // The entry whose text starts 4 columns further right, centred under the others.
 constexpr int kQuitEntry = 5, kStartEntry = 4;
 constexpr int kQuitIndent = 4;
+constexpr int kMenuTextColumn = 29;
 
 void Pulse(Machine& m, const GeneratorState& s) {
   const MenuCursor& cur = s.menu_cursor;
@@ -79,7 +80,7 @@ void Up(Machine& m, GeneratorState& s) {
   DrawUnselected(m, s);
   --cur.row;
   --cur.entry;
-  if (cur.column > 31) cur.column -= kQuitIndent;
+  if (cur.column > kMenuTextColumn + 2) cur.column -= kQuitIndent;  // leaving the quit entry
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,10 @@
 namespace zepa {
 namespace {
 
-constexpr mode_t kFileMode = 0644;  // less the umask, like any created file
+// Created with this mode the file gets the umask applied by the kernel, as
+// any created file does (mkstemp would give 0600).
+constexpr mode_t kFileMode = 0644;
+constexpr int kTempNameTries = 100;
 
 int NameError(std::string_view name) {
   if (name.empty()) return ENOENT;
@@ -19,10 +22,21 @@ int NameError(std::string_view name) {
   return 0;
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+// Creates ".NAME.tmpXXXXXX" beside the target with a fresh random suffix.
+int CreateTemporary(const std::string& name, std::string& temp_name, int& fd) {
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+    std::string candidate = "." + name + ".tmp";
+    for (int i = 0; i < 6; ++i) candidate.push_back(kLetters[random() % kLetters.size()]);
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+      temp_name = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 }  // namespace
@@ -40,17 +54,7 @@ int AppFileWriter::Create(std::string_view name) {
   Discard();
   if (const int error = NameError(name)) return error;
   name_ = std::string(name);
-  std::string pattern = "." + name_ + ".tmpXXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return errno;
-  fd_ = fd;
-  temp_name_ = pattern;
-  if (fchmod(fd_, kFileMode & ~CurrentUmask()) != 0) {
-    const int error = errno;
-    Discard();
-    return error;
-  }
-  return 0;
+  return CreateTemporary(name_, temp_name_, fd_);
 }
 
 int AppFileWriter::Write(std::string_view bytes) {
