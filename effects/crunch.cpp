@@ -30,6 +30,15 @@ void WriteCells(DecoderState& s, std::size_t count, std::uint8_t character) {
   s.position += count;
 }
 
+// The common case, one literal, without the block arithmetic.
+void WriteCell(DecoderState& s, std::uint8_t character) {
+  if (s.position < s.cell_count) {
+    s.destination[2 * s.position] = character;
+    s.destination[2 * s.position + 1] = s.attribute;
+  }
+  ++s.position;
+}
+
 }  // namespace
 
 void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
@@ -41,7 +50,7 @@ void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t
   while (i < input.size()) {
     const std::uint8_t b = input[i++];
     if (b >= kFirstLiteral) {
-      WriteCells(s, 1, b);
+      WriteCell(s, b);
     } else if (b <= kLastForeground) {
       s.attribute = static_cast<std::uint8_t>((s.attribute & 0xF0) | b);
     } else if (b <= kLastBackground) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "effects/crunch.h"
@@ -45,11 +46,9 @@ void FillRandom(Random& rng, std::span<std::uint8_t> bytes) {
 }
 
 bool GuardsIntact(const std::vector<std::uint8_t>& buffer) {
-  const auto intact = [](auto first, auto last) {
-    return std::all_of(first, last, [](std::uint8_t b) { return b == kGuard; });
-  };
-  return intact(buffer.begin(), buffer.begin() + kGuardBytes) &&
-         intact(buffer.end() - kGuardBytes, buffer.end());
+  static const std::vector<std::uint8_t> guard(kGuardBytes, kGuard);
+  return std::memcmp(buffer.data(), guard.data(), kGuardBytes) == 0 &&
+         std::memcmp(buffer.data() + buffer.size() - kGuardBytes, guard.data(), kGuardBytes) == 0;
 }
 
 TEST(CrunchFuzz, RandomImagesStayInsideTheScreenAndTheirLength) {
