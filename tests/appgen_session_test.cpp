@@ -458,11 +458,15 @@ TEST_F(Forms, MediumStepsToggleTwiceAndIgnoreOtherKeys) {
   s->Press("F1");
   s->Press("x");
   s->Press("Enter");  // ends ansi
-  s->Press("Enter");  // askii untouched
+  s->Key("Space");    // askii: a second press typed ahead is dropped
+  s->Key("Space");
+  s->Idle();
+  s->Press("Enter");
   s->Press("Space");  // vga on
   s->Press("Enter");
-  s->Press("Enter");  // rip
-  EXPECT_EQ(Cells(46, 14, 1) + Cells(55, 14, 1) + Cells(62, 14, 1) + Cells(69, 14, 1), "..X.");
+  s->Press("Enter");  // rip untouched
+  EXPECT_EQ(Cells(46, 14, 1) + Cells(55, 14, 1) + Cells(62, 14, 1) + Cells(69, 14, 1), ".XX.");
+  WalkFields(kTextArtFields, kCyan);
   WalkFields(kPixelArtFields, kCyan);
   WalkFields(kArtGroupFields, kCyan);
 }
