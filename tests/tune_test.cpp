@@ -1,10 +1,9 @@
 // The reader's tune: the compiled module's layout, tunec's encoding and its
 // file:line errors, and the module played by AdPlug's HSC player.
-#include <gtest/gtest.h>
-
 #include <adplug/fprovide.h>
 #include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
+#include <gtest/gtest.h>
 #include <libbinio/binstr.h>
 #include <sys/wait.h>
 
@@ -282,7 +281,8 @@ std::vector<std::string> BaseScore() {
   for (int row = 0; row < 64; ++row) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d  ", row);
-    lines.push_back(std::string(text) + (row == 0 ? "A-4" : "...") + " | ... | ... | ... | ... | ... | ... | ... | ...");
+    lines.push_back(std::string(text) + (row == 0 ? "A-4" : "...") +
+                    " | ... | ... | ... | ... | ... | ... | ... | ...");
   }
   return lines;
 }
@@ -396,11 +396,13 @@ constexpr std::size_t kLastLine = kFirstRowLine + 63;
 
 const BrokenScore kBrokenScores[] = {
     {"unknown directive", 8, "ordre 0", 8, "unknown directive 'ordre'"},
-    {"level too high", 2, "  carrier mult=1 level=64 attack=15 decay=2 sustain=3 release=4", 2, "level must be 0-63"},
+    {"level too high", 2, "  carrier mult=1 level=64 attack=15 decay=2 sustain=3 release=4", 2,
+     "level must be 0-63"},
     {"missing key", 3, "  modulator mult=1 level=4 attack=15 sustain=3 release=4", 3, "lacks 'decay'"},
-    {"unknown operator key", 3, "  modulator mult=1 level=4 attack=15 decay=1 sustain=3 release=4 colour=2", 3,
-     "unknown operator key 'colour'"},
-    {"not a number", 2, "  carrier mult=x level=4 attack=15 decay=1 sustain=3 release=4", 2, "'x' is not a number"},
+    {"unknown operator key", 3, "  modulator mult=1 level=4 attack=15 decay=1 sustain=3 release=4 colour=2",
+     3, "unknown operator key 'colour'"},
+    {"not a number", 2, "  carrier mult=x level=4 attack=15 decay=1 sustain=3 release=4", 2,
+     "'x' is not a number"},
     {"feedback too high", 1, "instrument tone feedback=8", 1, "feedback must be 0-7"},
     {"bad connection", 1, "instrument tone connection=xor", 1, "connection must be fm or add"},
     {"missing modulator", 3, nullptr, 1, "needs a carrier and a modulator"},
@@ -409,8 +411,8 @@ const BrokenScore kBrokenScores[] = {
      "unknown instrument 'bell'"},
     {"eight channels", 7, "channels tone tone tone tone tone tone tone tone", 7, "nine channels"},
     {"order names an unwritten pattern", 8, "order 0 1", 8, "pattern 1, which is not written"},
-    {"bad note letter", kFirstRowLine, "00  H-4 | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
-     "'H-4' is not a note"},
+    {"bad note letter", kFirstRowLine, "00  H-4 | ... | ... | ... | ... | ... | ... | ... | ...",
+     kFirstRowLine, "'H-4' is not a note"},
     {"C-0 is below the lowest note", kFirstRowLine, "00  C-0 | ... | ... | ... | ... | ... | ... | ... | ...",
      kFirstRowLine, "'C-0' is not a note"},
     {"no E sharp", kFirstRowLine, "00  E#4 | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
@@ -419,26 +421,26 @@ const BrokenScore kBrokenScores[] = {
      kFirstRowLine, "effect 07 is not one"},
     {"effect 8x", kFirstRowLine, "00  ... 85 | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
      "effect 85 is not one"},
-    {"effect not hex", kFirstRowLine, "00  C-4 G1 | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
-     "'G1' is not two hex digits"},
+    {"effect not hex", kFirstRowLine, "00  C-4 G1 | ... | ... | ... | ... | ... | ... | ... | ...",
+     kFirstRowLine, "'G1' is not two hex digits"},
     {"jump past the order", kFirstRowLine, "00  C-4 D1 | ... | ... | ... | ... | ... | ... | ... | ...",
      kFirstRowLine, "sends playback past the order's end marker"},
     {"switch with an effect", kFirstRowLine, "00  =tone F1 | ... | ... | ... | ... | ... | ... | ... | ...",
      kFirstRowLine, "takes no effect"},
-    {"switch to an unknown instrument", kFirstRowLine, "00  =bell | ... | ... | ... | ... | ... | ... | ... | ...",
-     kFirstRowLine, "unknown instrument 'bell'"},
+    {"switch to an unknown instrument", kFirstRowLine,
+     "00  =bell | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine, "unknown instrument 'bell'"},
     {"channel leaves the loop switched", kFirstRowLine,
      "00  ... | =click | ... | ... | ... | ... | ... | ... | ...", 8,
      "channel 1 comes back to position 0 playing 'click', not 'tone'"},
     {"switch back skipped by a break", kFirstRowLine,
-     "00  ... | =click | ... | ... | ... | ... | ... | ... | ... 01", 8, "channel 1 comes back", kFirstRowLine + 2,
-     "02  ... | =tone | ... | ... | ... | ... | ... | ... | ..."},
+     "00  ... | =click | ... | ... | ... | ... | ... | ... | ... 01", 8, "channel 1 comes back",
+     kFirstRowLine + 2, "02  ... | =tone | ... | ... | ... | ... | ... | ... | ..."},
     {"eight cells", kFirstRowLine, "00  ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
      "nine cells"},
     {"empty cell", kFirstRowLine, "00  ... | | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine,
      "channel 1: empty cell"},
-    {"row skipped", kFirstRowLine + 1, "02  ... | ... | ... | ... | ... | ... | ... | ... | ...", kFirstRowLine + 1,
-     "row 01 expected, found 02"},
+    {"row skipped", kFirstRowLine + 1, "02  ... | ... | ... | ... | ... | ... | ... | ... | ...",
+     kFirstRowLine + 1, "row 01 expected, found 02"},
     {"pattern one row short", kLastLine, nullptr, kLastLine - 1, "has 63 rows, not 64"},
     {"65 rows", 0, "64  ... | ... | ... | ... | ... | ... | ... | ... | ...", kLastLine + 1, "only 64 rows"},
     {"pattern numbered out of turn", 9, "pattern 1", 9, "pattern 0 expected"},
@@ -472,7 +474,9 @@ TEST_P(TunecErrorTest, ReportsFileLineAndLeavesNoModule) {
 INSTANTIATE_TEST_SUITE_P(Scores, TunecErrorTest, ::testing::ValuesIn(kBrokenScores),
                          [](const ::testing::TestParamInfo<BrokenScore>& info) {
                            std::string name = info.param.what;
-                           std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); },
+                               '_');
                            return name;
                          });
 

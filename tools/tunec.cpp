@@ -169,8 +169,8 @@ int ParseRanged(std::string_view key, std::string_view text, int max, std::size_
   const auto value = ParseNumber(text);
   if (!value) Fail(line_number, "'" + std::string(text) + "' is not a number");
   if (*value < 0 || *value > max) {
-    Fail(line_number, std::string(key) + " must be 0-" + std::to_string(max) + ", not " +
-                          std::to_string(*value));
+    Fail(line_number,
+         std::string(key) + " must be 0-" + std::to_string(max) + ", not " + std::to_string(*value));
   }
   return *value;
 }
@@ -267,8 +267,7 @@ void ParseInstrumentHeader(Score& score, const std::vector<std::string_view>& wo
   score.instruments.push_back(std::move(instrument));
 }
 
-void ParseOperatorLine(Score& score, const std::vector<std::string_view>& words,
-                       std::size_t line_number) {
+void ParseOperatorLine(Score& score, const std::vector<std::string_view>& words, std::size_t line_number) {
   if (score.instruments.empty() || !score.patterns.empty()) {
     Fail(line_number, std::string(words[0]) + " outside an instrument");
   }
@@ -298,11 +297,12 @@ std::optional<int> ParseNoteName(std::string_view word) {
 // The effects the player understands; 07-0F and 7x-9x are refused because
 // other readers of the format reject modules that hold them.
 bool IsKnownEffect(int effect) {
-  switch (effect >> 4) {
-    case 0x0: return effect == 0x00 || effect == 0x01 || effect == 0x03 || effect == 0x05 || effect == 0x06;
-    case 0x1: case 0x2: case 0x6: case 0xA: case 0xB: case 0xC: case 0xD: case 0xF: return true;
-    default: return false;
-  }
+  // By high nibble: 1x/2x slides, 6x feedback, Ax-Cx levels, Dx jump, Fx speed.
+  constexpr std::array<bool, 16> kNibbleEffects{false, true,  true, false, false, false, true,  false,
+                                                false, false, true, true,  true,  true,  false, true};
+  constexpr std::array<int, 5> kCommands{0x00, 0x01, 0x03, 0x05, 0x06};
+  if ((effect >> 4) == 0) return std::find(kCommands.begin(), kCommands.end(), effect) != kCommands.end();
+  return kNibbleEffects[effect >> 4];
 }
 
 Cell ParseCell(Score& score, std::string_view text, int pattern, int row, int channel,
@@ -360,8 +360,8 @@ void ParseRow(Score& score, std::string_view line, std::size_t line_number) {
     const std::size_t bar = rest.find('|');
     const bool last = channel == kChannels - 1;
     if (last != (bar == std::string_view::npos)) Fail(line_number, "a row has nine cells split by '|'");
-    cells[channel] = ParseCell(score, rest.substr(0, bar), static_cast<int>(score.patterns.size()) - 1,
-                               row, channel, line_number);
+    cells[channel] = ParseCell(score, rest.substr(0, bar), static_cast<int>(score.patterns.size()) - 1, row,
+                               channel, line_number);
     if (!last) rest.remove_prefix(bar + 1);
   }
   pattern.rows.push_back(cells);
@@ -381,7 +381,8 @@ void ParseOrder(Score& score, const std::vector<std::string_view>& words, std::s
 
 void ParseChannels(Score& score, const std::vector<std::string_view>& words, std::size_t line_number) {
   if (score.channels_line != 0) Fail(line_number, "channels given twice");
-  if (words.size() != kChannels + 1) Fail(line_number, "channels names one instrument for each of the nine channels");
+  if (words.size() != kChannels + 1)
+    Fail(line_number, "channels names one instrument for each of the nine channels");
   for (std::size_t i = 1; i < words.size(); ++i) score.channels.emplace_back(words[i]);
   score.channels_line = line_number;
 }
@@ -467,7 +468,8 @@ Slots AssignSlots(const Score& score) {
 void CheckScore(const Score& score) {
   for (const Instrument& instrument : score.instruments) {
     if (!instrument.carrier || !instrument.modulator) {
-      Fail(instrument.line_number, "instrument '" + instrument.name + "' needs a carrier and a modulator line");
+      Fail(instrument.line_number,
+           "instrument '" + instrument.name + "' needs a carrier and a modulator line");
     }
   }
   if (score.channels_line == 0) Fail(score.last_line, "no channels line");
