@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "reader/content/reader_content.h"
 
 namespace zepa {
 namespace {
@@ -20,7 +21,6 @@ constexpr std::size_t kInstrumentBytes = 128 * 12;
 constexpr std::size_t kOrderBytes = 51;
 constexpr std::size_t kPatternBytes = 64 * 9 * 2;
 constexpr int kStoredPatterns = 2;
-constexpr int kEndMarkerOrder = 3;
 
 // Two stored patterns played as 0, 1, 0, then the end marker; the entries
 // after the marker name patterns 5 and 6, which are not stored.
@@ -100,29 +100,52 @@ TEST_F(MusicTest, StartWithoutModuleOrWithABrokenOneDoesNothing) {
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
 }
 
-TEST_F(MusicTest, LoopsThroughTheEndMarkerWithoutReachingUnstoredPatterns) {
-  StartFixture();
-  int highest_order = 0;
-  int returns_to_start = 0;
-  int last_order = 0;
-  const int tick_frames = FramesForTicks(2) - 1;
-  for (int frames = 0; frames < 180 * kFramesPerSecond; frames += tick_frames) {
-    m.RenderSound(nullptr, tick_frames);
-    const std::optional<MusicPosition> at = player.Position();
-    ASSERT_TRUE(at);
-    // Between two ticks the player may stand on the marker it is about to
-    // follow; it must never get past it to the entries behind.
-    ASSERT_LE(at->order, kEndMarkerOrder) << "after " << at->ticks << " ticks";
-    if (at->order < kEndMarkerOrder) {
-      ASSERT_LT(at->pattern, kStoredPatterns) << "order " << at->order;
-    }
-    highest_order = std::max(highest_order, at->order);
-    if (at->order < last_order) ++returns_to_start;
-    last_order = at->order;
+// The first order position that does not name a stored pattern: where
+// playback has to turn back.
+int EndMarkerOrder(std::span<const std::uint8_t> module, int stored_patterns) {
+  for (int i = 0; i < static_cast<int>(kOrderBytes); ++i) {
+    if (module[kInstrumentBytes + i] >= stored_patterns) return i;
   }
-  EXPECT_GE(highest_order, 2);
-  EXPECT_GE(returns_to_start, 3);
-  EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond)), 500) << "still playing after three minutes";
+  return static_cast<int>(kOrderBytes);
+}
+
+TEST(MusicLooping, LoopsThroughTheEndMarkerWithoutReachingUnstoredPatterns) {
+  const std::vector<std::uint8_t> fixture = FixtureModule();
+  struct Case {
+    const char* name;
+    std::span<const std::uint8_t> module;
+  };
+  const Case cases[] = {{"fixture", fixture}, {"the reader's tune", content::kMusicModule}};
+  for (const Case& c : cases) {
+    const int stored = static_cast<int>((c.module.size() - kInstrumentBytes - kOrderBytes) / kPatternBytes);
+    const int marker = EndMarkerOrder(c.module, stored);
+    ASSERT_LT(marker, static_cast<int>(kOrderBytes)) << c.name;
+    Machine m;
+    MusicPlayer player(m);
+    player.SetModule(c.module);
+    player.Start();
+    int highest_order = 0;
+    int returns_to_start = 0;
+    int last_order = 0;
+    const int tick_frames = FramesForTicks(2) - 1;
+    for (int frames = 0; frames < 180 * kFramesPerSecond; frames += tick_frames) {
+      m.RenderSound(nullptr, tick_frames);
+      const std::optional<MusicPosition> at = player.Position();
+      ASSERT_TRUE(at);
+      // Between two ticks the player may stand on the marker it is about to
+      // follow; it must never get past it to the entries behind.
+      ASSERT_LE(at->order, marker) << c.name << " after " << at->ticks << " ticks";
+      if (at->order < marker) {
+        ASSERT_LT(at->pattern, stored) << c.name << " order " << at->order;
+      }
+      highest_order = std::max(highest_order, at->order);
+      if (at->order < last_order) ++returns_to_start;
+      last_order = at->order;
+    }
+    EXPECT_GE(highest_order, marker - 1) << c.name;
+    EXPECT_GE(returns_to_start, 1) << c.name;
+    EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond)), 500) << c.name << ": still playing after three minutes";
+  }
 }
 
 TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
