@@ -1,0 +1,416 @@
+// The terminal painter, checked by replaying its bytes through a tiny
+// virtual terminal and looking at the cells, colours and cursor that
+// result, not at the exact bytes.
+#include "host/terminal/screen_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace zepa {
+namespace {
+
+// Just enough of an xterm: CUP, SGR (0, 38/48 in 2 and 5 forms), ED 2,
+// cursor visibility and shape, CR, LF, UTF-8 text with autowrap.
+class VirtualTerminal {
+ public:
+  static constexpr TerminalColour kDefault = 0xFFFFFFFF;
+  struct Cell {
+    char32_t glyph = U' ';
+    TerminalColour fg = kDefault, bg = kDefault;
+  };
+
+  std::vector<Cell> cells = std::vector<Cell>(kColumns * kRows);
+  int row = 0, column = 0;
+  bool wrap_pending = false;
+  bool cursor_visible = true;
+  int cursor_style = 0;
+  TerminalColour fg = kDefault, bg = kDefault;
+  int scrolled = 0;
+  std::vector<std::string> unknown;
+
+  void Replay(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) i = Step(bytes, i);
+  }
+  const Cell& At(int r, int c) const { return cells[r * kColumns + c]; }
+
+ private:
+  std::size_t Step(const std::string& b, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(b[i]);
+    if (byte == 0x1B) return Escape(b, i);
+    if (byte == '\r') {
+      column = 0, wrap_pending = false;
+      return i + 1;
+    }
+    if (byte == '\n') {
+      LineFeed();
+      return i + 1;
+    }
+    std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(b[i + k]) & 0x3F);
+    Put(c);
+    return i + length;
+  }
+  void LineFeed() {
+    wrap_pending = false;
+    if (row + 1 < kRows) {
+      ++row;
+    } else {
+      ++scrolled;
+    }
+  }
+  void Put(char32_t c) {
+    if (wrap_pending) {
+      column = 0;
+      LineFeed();
+    }
+    cells[row * kColumns + column] = Cell{c, fg, bg};
+    if (column + 1 < kColumns) {
+      ++column;
+    } else {
+      wrap_pending = true;
+    }
+  }
+  std::size_t Escape(const std::string& b, std::size_t i) {
+    if (i + 1 >= b.size() || b[i + 1] != '[') {
+      unknown.push_back(b.substr(i, 2));
+      return i + 2;
+    }
+    std::size_t j = i + 2;
+    std::string params, intermediates;
+    while (j < b.size() && b[j] >= 0x30 && b[j] <= 0x3F) params += b[j++];
+    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x2F) intermediates += b[j++];
+    const char final = b[j];
+    std::vector<int> n;
+    std::size_t at = params[0] == '?' ? 1 : 0;
+    while (at <= params.size()) {
+      const std::size_t semi = std::min(params.find(';', at), params.size());
+      n.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
+      at = semi + 1;
+    }
+    if (final == 'H' && intermediates.empty()) {
+      row = std::max(n[0], 1) - 1, column = (n.size() > 1 ? std::max(n[1], 1) : 1) - 1, wrap_pending = false;
+    } else if (final == 'm') {
+      Sgr(n);
+    } else if (final == 'J' && n[0] == 2) {
+      for (Cell& cell : cells) cell = Cell{U' ', kDefault, bg};
+    } else if (params == "?25" && (final == 'h' || final == 'l')) {
+      cursor_visible = final == 'h';
+    } else if (intermediates == " " && final == 'q') {
+      cursor_style = n[0];
+    } else {
+      unknown.push_back(b.substr(i, j + 1 - i));
+    }
+    return j + 1;
+  }
+  void Sgr(const std::vector<int>& n) {
+    for (std::size_t k = 0; k < n.size(); ++k) {
+      if (n[k] == 0) {
+        fg = bg = kDefault;
+      } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 2) {
+        (n[k] == 38 ? fg : bg) = static_cast<TerminalColour>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
+        k += 4;
+      } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 5) {
+        (n[k] == 38 ? fg : bg) = static_cast<TerminalColour>(n[k + 2]);
+        k += 2;
+      } else {
+        unknown.push_back("SGR " + std::to_string(n[k]));
+      }
+    }
+  }
+};
+
+TerminalColour Rgb(int r, int g, int b) { return static_cast<TerminalColour>(r << 16 | g << 8 | b); }
+
+void SetDac(FrameCapture& frame, int entry, int r, int g, int b) {
+  frame.dac[entry * 3] = static_cast<std::uint8_t>(r);
+  frame.dac[entry * 3 + 1] = static_cast<std::uint8_t>(g);
+  frame.dac[entry * 3 + 2] = static_cast<std::uint8_t>(b);
+}
+
+void SetCell(FrameCapture& frame, int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  frame.text[(row * kColumns + column) * 2] = ch;
+  frame.text[(row * kColumns + column) * 2 + 1] = attr;
+}
+
+// A screen of varied characters and colours, a distinct DAC colour per
+// text colour, the cursor hidden.
+class PainterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int entry = 0; entry < 64; ++entry) SetDac(frame, entry, entry, 63 - entry, (entry * 7) % 64);
+    for (int cell = 0; cell < kColumns * kRows; ++cell) {
+      frame.text[cell * 2] = static_cast<std::uint8_t>(cell * 7);
+      frame.text[cell * 2 + 1] = static_cast<std::uint8_t>((cell / 3) & 0x7F);
+    }
+    frame.cursor_start = 0x20;
+    frame.cursor_end = 0x0F;
+  }
+
+  std::string Paint(ColourDepth depth = ColourDepth::kTrueColour) {
+    std::string out;
+    painter(depth).Paint(frame, out);
+    vt.Replay(out);
+    return out;
+  }
+
+  ScreenPainter& painter(ColourDepth depth) {
+    if (!painter_) painter_.emplace(depth);
+    return *painter_;
+  }
+
+  // The VT shows exactly what the frame should look like.
+  void ExpectShows(const FrameCapture& shown, ColourDepth depth = ColourDepth::kTrueColour) {
+    const TerminalPicture want = PictureOfFrame(shown, depth);
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const VirtualTerminal::Cell& got = vt.At(r, c);
+        const TerminalCell& cell = want.cells[r * kColumns + c];
+        if ((got.glyph != cell.glyph || got.fg != cell.fg || got.bg != cell.bg) && wrong++ < 5) {
+          ADD_FAILURE() << "cell " << c + 1 << "," << r + 1 << ": glyph " << std::hex << static_cast<std::uint32_t>(got.glyph)
+                        << " vs " << static_cast<std::uint32_t>(cell.glyph) << ", fg " << got.fg << " vs " << cell.fg << ", bg " << got.bg << " vs "
+                        << cell.bg;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(vt.scrolled, 0);
+    EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.front();
+    EXPECT_EQ(vt.cursor_visible, want.cursor.visible);
+    if (want.cursor.visible) {
+      EXPECT_EQ(vt.row, want.cursor.row);
+      EXPECT_EQ(vt.column, want.cursor.column);
+    }
+  }
+
+  FrameCapture frame;
+  VirtualTerminal vt;
+
+ private:
+  std::optional<ScreenPainter> painter_;
+};
+
+TEST_F(PainterTest, FirstPaintDrawsEveryCellInItsGlyphAndDacColours) {
+  SetCell(frame, 0, 0, 0, 0x07);
+  SetCell(frame, 1, 0, 255, 0x07);
+  SetCell(frame, 2, 0, 1, 0x6E);    // yellow (entry 62) on brown (entry 20)
+  SetCell(frame, 3, 0, 127, 0x18);  // dark grey (entry 56) on blue
+  SetCell(frame, 4, 0, 0xC9, 0x70);
+  Paint();
+  ExpectShows(frame);
+  EXPECT_EQ(vt.At(0, 0).glyph, U' ');
+  EXPECT_EQ(vt.At(0, 1).glyph, U' ');
+  EXPECT_EQ(vt.At(0, 2).glyph, U'\u263A');
+  EXPECT_EQ(vt.At(0, 3).glyph, U'\u2302');
+  EXPECT_EQ(vt.At(0, 4).glyph, U'\u2554');
+  // DAC v (6 bits) shows as (v * 255 + 31) / 63.
+  auto scaled = [](int entry) { return Rgb((entry * 255 + 31) / 63, ((63 - entry) * 255 + 31) / 63,
+                                           ((entry * 7) % 64 * 255 + 31) / 63); };
+  EXPECT_EQ(vt.At(0, 2).fg, scaled(62));
+  EXPECT_EQ(vt.At(0, 2).bg, scaled(20));
+  EXPECT_EQ(vt.At(0, 3).fg, scaled(56));
+  EXPECT_EQ(vt.At(0, 3).bg, scaled(1));
+  EXPECT_EQ(vt.At(0, 4).bg, scaled(7));
+}
+
+TEST_F(PainterTest, AStillScreenSendsNothingAfterItsFirstFrame) {
+  frame.cursor_start = 0x0D, frame.cursor_offset = 5 * kColumns + 10;
+  EXPECT_FALSE(Paint().empty());
+  for (int i = 0; i < 40; ++i) {
+    ++frame.number;
+    EXPECT_EQ(Paint(), "") << "frame " << frame.number;
+  }
+  ExpectShows(frame);
+}
+
+TEST_F(PainterTest, OneChangedCellSendsAFewBytes) {
+  Paint();
+  SetCell(frame, 40, 12, 'Z', 0x4F);
+  const std::string out = Paint();
+  EXPECT_LT(out.size(), 60u);
+  ExpectShows(frame);
+  EXPECT_EQ(vt.At(12, 40).glyph, U'Z');
+}
+
+TEST_F(PainterTest, AFadeSendsEveryCellsNewColour) {
+  Paint();
+  for (int step = 1; step <= 4; ++step) {
+    for (int entry = 0; entry < 64; ++entry) {
+      SetDac(frame, entry, entry * (4 - step) / 4, (63 - entry) * (4 - step) / 4, (entry * 7) % 64 * (4 - step) / 4);
+    }
+    Paint();
+    ExpectShows(frame);
+  }
+  for (int cell = 0; cell < kColumns * kRows; ++cell) {
+    EXPECT_EQ(vt.cells[cell].fg, 0u);
+    EXPECT_EQ(vt.cells[cell].bg, 0u);
+  }
+}
+
+TEST_F(PainterTest, EachRowTakesTheDacAtItsMiddleScanLine) {
+  // A raster band rewriting entry 0: writes at lines 8 and 30 reach rows 1
+  // and 3 (middle lines 8 and 40), row 2 (middle 24) keeps line 8's colour.
+  for (int cell = 0; cell < kColumns * kRows; ++cell) frame.text[cell * 2 + 1] = 0x07;
+  SetDac(frame, 0, 0, 0, 0);
+  frame.dac_writes = {{8, 0, 63, 0, 0}, {30, 0, 0, 63, 0}, {41, 0, 0, 0, 63}, {399, 0, 63, 63, 63}};
+  Paint();
+  ExpectShows(frame);
+  EXPECT_EQ(vt.At(0, 0).bg, Rgb(255, 0, 0));
+  EXPECT_EQ(vt.At(1, 79).bg, Rgb(255, 0, 0));
+  EXPECT_EQ(vt.At(2, 0).bg, Rgb(0, 255, 0));
+  EXPECT_EQ(vt.At(3, 0).bg, Rgb(0, 0, 255));
+  EXPECT_EQ(vt.At(24, 0).bg, Rgb(0, 0, 255));  // line 392: the write at 399 comes too late
+  // The band moving down one row recolours rows, nothing else.
+  frame.dac_writes = {{24, 0, 63, 0, 0}};
+  Paint();
+  ExpectShows(frame);
+  EXPECT_EQ(vt.At(0, 0).bg, Rgb(0, 0, 0));
+  EXPECT_EQ(vt.At(1, 0).bg, Rgb(255, 0, 0));
+}
+
+TEST_F(PainterTest, BlinkingTextLosesItsForegroundEverySixteenFrames) {
+  SetCell(frame, 10, 3, 'B', 0x9E);
+  const TerminalColour blue_bg = PictureOfFrame(frame, ColourDepth::kTrueColour).cells[3 * kColumns + 10].bg;
+  struct Phase {
+    std::uint64_t number;
+    bool shown;
+  };
+  for (const Phase phase : {Phase{0, true}, Phase{15, true}, Phase{16, false}, Phase{31, false}, Phase{32, true}}) {
+    frame.number = phase.number;
+    Paint();
+    ExpectShows(frame);
+    EXPECT_EQ(vt.At(3, 10).fg != blue_bg, phase.shown) << "frame " << phase.number;
+    EXPECT_EQ(vt.At(3, 10).bg, blue_bg);
+  }
+  frame.number = 33;
+  EXPECT_EQ(Paint(), "");
+}
+
+TEST_F(PainterTest, TheTerminalCursorFollowsTheTextCursor) {
+  struct Case {
+    const char* label;
+    std::uint8_t start, end;
+    std::uint16_t offset;
+    bool visible;
+    int style;  // DECSCUSR: 1 blinking block, 3 blinking underline
+  };
+  const Case cases[] = {
+      {"underline", 0x0D, 0x0E, 0, true, 3},
+      {"moved", 0x0D, 0x0E, 24 * kColumns + 79, true, 3},
+      {"full block", 0x00, 0x0F, 300, true, 1},
+      {"hidden by bit 5", 0x2D, 0x0E, 300, false, 0},
+      {"start past end", 0x0F, 0x0E, 300, false, 0},
+      {"off the screen", 0x0D, 0x0E, 2000, false, 0},
+      {"back", 0x0D, 0x0E, 81, true, 3},
+  };
+  for (const Case& c : cases) {
+    frame.cursor_start = c.start, frame.cursor_end = c.end, frame.cursor_offset = c.offset;
+    SetCell(frame, 0, 0, static_cast<std::uint8_t>('a' + frame.number), 0x07);  // something to draw each time
+    Paint();
+    ++frame.number;
+    ExpectShows(frame);
+    EXPECT_EQ(vt.cursor_visible, c.visible) << c.label;
+    if (c.visible) {
+      EXPECT_EQ(vt.cursor_style, c.style) << c.label;
+    }
+  }
+}
+
+TEST_F(PainterTest, InvalidateRedrawsEverythingOverWhateverWasThere) {
+  Paint();
+  vt.Replay("\x1b[0m\x1b[2J\x1b[1;1Hsomeone else's text");
+  painter(ColourDepth::kTrueColour).Invalidate();
+  Paint();
+  ExpectShows(frame);
+}
+
+TEST_F(PainterTest, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
+  // Damage tracking with runs, written-through gaps, the last column and
+  // colour changes, over a seeded stream of edits.
+  std::mt19937 rng(437);
+  for (const ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::kXterm256}) {
+    SetUp();
+    vt = VirtualTerminal{};
+    std::optional<ScreenPainter> painter_for_depth;
+    painter_for_depth.emplace(depth);
+    for (int step = 0; step < 300; ++step) {
+      const int edits = static_cast<int>(rng() % 40);
+      for (int e = 0; e < edits; ++e) {
+        const int cell = static_cast<int>(rng() % (kColumns * kRows));
+        const int run = 1 + static_cast<int>(rng() % 6);
+        for (int k = cell; k < std::min(cell + run, kColumns * kRows); ++k) {
+          frame.text[k * 2] = static_cast<std::uint8_t>(rng());
+          if (rng() % 2) frame.text[k * 2 + 1] = static_cast<std::uint8_t>(rng());
+        }
+      }
+      if (rng() % 10 == 0) SetDac(frame, static_cast<int>(rng() % 64), rng() % 64, rng() % 64, rng() % 64);
+      frame.cursor_start = rng() % 3 == 0 ? 0x0D : 0x2D;
+      frame.cursor_offset = static_cast<std::uint16_t>(rng() % 2000);
+      std::string out;
+      painter_for_depth->Paint(frame, out);
+      vt.Replay(out);
+      ExpectShows(frame, depth);
+      if (HasFailure()) return;
+      ++frame.number;
+    }
+  }
+}
+
+TEST(ColourFallback, NearestXterm256Entries) {
+  struct Case {
+    int r, g, b, index;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 16},       {255, 255, 255, 231}, {255, 0, 0, 196},  {0, 0, 170, 19},
+      {95, 135, 175, 67},  {128, 128, 128, 244}, {8, 8, 8, 232},    {238, 238, 238, 255},
+      {170, 85, 0, 130},   {85, 255, 255, 87},   {20, 20, 24, 233},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearestXterm256(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                              static_cast<std::uint8_t>(c.b)),
+              c.index)
+        << c.r << "," << c.g << "," << c.b;
+  }
+}
+
+TEST(ColourFallback, TrueColourOnlyWhenTheTerminalSaysSo) {
+  EXPECT_EQ(ColourDepthOf("truecolor"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthOf("24bit"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ColourDepthOf(nullptr), ColourDepth::kXterm256);
+  EXPECT_EQ(ColourDepthOf(""), ColourDepth::kXterm256);
+  EXPECT_EQ(ColourDepthOf("yes"), ColourDepth::kXterm256);
+}
+
+TEST_F(PainterTest, In256ColoursAFadeStepBelowTheCubesResolutionSendsNothing) {
+  Paint(ColourDepth::kXterm256);
+  ExpectShows(frame, ColourDepth::kXterm256);
+  // DAC 63 and 62 both land on the cube's top level.
+  for (int entry = 0; entry < 64; ++entry) SetDac(frame, entry, 63, 63, 63);
+  Paint(ColourDepth::kXterm256);
+  for (int entry = 0; entry < 64; ++entry) SetDac(frame, entry, 62, 62, 62);
+  EXPECT_EQ(Paint(ColourDepth::kXterm256), "");
+  ExpectShows(frame, ColourDepth::kXterm256);
+  EXPECT_EQ(vt.At(0, 0).fg, 231u);
+}
+
+TEST(LeaveSequence, ResetsColoursShowsTheCursorAndMovesBelowTheScreen) {
+  VirtualTerminal vt;
+  vt.Replay("\x1b[38;2;1;2;3m\x1b[?25l\x1b[3;3Hx");
+  vt.Replay(LeaveSequence());
+  EXPECT_TRUE(vt.cursor_visible);
+  EXPECT_EQ(vt.fg, VirtualTerminal::kDefault);
+  EXPECT_EQ(vt.bg, VirtualTerminal::kDefault);
+  EXPECT_EQ(vt.cursor_style, 0);
+  EXPECT_EQ(vt.column, 0);
+  EXPECT_EQ(vt.scrolled, 1);  // a 25-row terminal scrolls up one line to make room below the screen
+}
+
+}  // namespace
+}  // namespace zepa
