@@ -1,0 +1,503 @@
+// The window host: where the picture goes in the window, when a frame needs
+// drawing again, screenshot names; and the real programs in a real window on
+// an Xvfb server, driven with xdotool and compared with the headless runner.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/programs.h"
+#include "host/sdl/picture_change.h"
+#include "host/sdl/screenshot.h"
+#include "host/sdl/sdl_window.h"
+#include "platform/renderer.h"
+
+namespace zepa {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// ---------------------------------------------------------------- layout
+
+struct RectCase {
+  int output_w, output_h;
+  ScaleMode mode;
+  SDL_Rect expected;
+};
+
+TEST(PictureRectTest, FillsTheOutputAtTheMonitorsShapeOrInWholeMultiples) {
+  const RectCase cases[] = {
+      {960, 720, ScaleMode::kAspect, {0, 0, 960, 720}},
+      {1920, 1080, ScaleMode::kAspect, {240, 0, 1440, 1080}},   // pillar-boxed
+      {1000, 1000, ScaleMode::kAspect, {0, 125, 1000, 750}},    // letter-boxed
+      {720, 400, ScaleMode::kAspect, {93, 0, 533, 400}},
+      {1, 1, ScaleMode::kAspect, {0, 0, 1, 1}},                 // never an empty rectangle
+      {0, 0, ScaleMode::kAspect, {0, 0, 1, 1}},
+      {1440, 800, ScaleMode::kInteger, {0, 0, 1440, 800}},
+      {1920, 1080, ScaleMode::kInteger, {240, 140, 1440, 800}},
+      {1439, 1080, ScaleMode::kInteger, {359, 340, 720, 400}},  // one pixel short of twice
+      {500, 300, ScaleMode::kInteger, {-110, -50, 720, 400}},   // too small: once, cropped
+  };
+  for (const RectCase& c : cases) {
+    const SDL_Rect r = PictureRect(c.output_w, c.output_h, c.mode);
+    EXPECT_TRUE(r.x == c.expected.x && r.y == c.expected.y && r.w == c.expected.w && r.h == c.expected.h)
+        << c.output_w << "x" << c.output_h << " gave " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+}
+
+TEST(PictureRectTest, FirstWindowSizeFitsTheDesktop) {
+  struct Case {
+    int desktop_w, desktop_h;
+    ScaleMode mode;
+    int w, h;
+  } const cases[] = {
+      {1920, 1080, ScaleMode::kAspect, 960, 720}, {1024, 768, ScaleMode::kAspect, 960, 720},
+      {800, 600, ScaleMode::kAspect, 800, 600},   {1280, 600, ScaleMode::kAspect, 800, 600},
+      {1920, 1080, ScaleMode::kInteger, 1440, 800}, {1024, 768, ScaleMode::kInteger, 720, 400},
+  };
+  for (const Case& c : cases) {
+    const SDL_Point size = InitialWindowSize(c.desktop_w, c.desktop_h, c.mode);
+    EXPECT_EQ(size.x, c.w) << c.desktop_w << "x" << c.desktop_h;
+    EXPECT_EQ(size.y, c.h) << c.desktop_w << "x" << c.desktop_h;
+  }
+}
+
+TEST(PictureRectTest, ScaleModeNames) {
+  EXPECT_EQ(ScaleModeByName(""), ScaleMode::kAspect);
+  EXPECT_EQ(ScaleModeByName("aspect"), ScaleMode::kAspect);
+  EXPECT_EQ(ScaleModeByName("integer"), ScaleMode::kInteger);
+  EXPECT_EQ(ScaleModeByName("Integer"), std::nullopt);
+  EXPECT_EQ(ScaleModeByName("2"), std::nullopt);
+}
+
+// ---------------------------------------------------------------- picture change
+
+// A still screen: cursor hidden, nothing blinking.
+FrameCapture StillFrame(std::uint64_t number) {
+  FrameCapture f;
+  f.number = number;
+  for (std::size_t i = 0; i < f.text.size(); i += 2) f.text[i] = 'A', f.text[i + 1] = 0x07;
+  f.cursor_start = 0x20;
+  return f;
+}
+
+TEST(SamePictureTest, AStillScreenNeedsNoRedrawWhateverTheFrameNumber) {
+  EXPECT_TRUE(SamePicture(StillFrame(0), StillFrame(1)));
+  EXPECT_TRUE(SamePicture(StillFrame(7), StillFrame(8)));    // cursor phase flips, but it is hidden
+  EXPECT_TRUE(SamePicture(StillFrame(15), StillFrame(16)));  // blink phase flips, but nothing blinks
+}
+
+TEST(SamePictureTest, EveryVisibleDifferenceCountsAsAChange) {
+  struct Case {
+    const char* what;
+    void (*change)(FrameCapture&);
+  } const cases[] = {
+      {"a character", [](FrameCapture& f) { f.text[3998] = 'B'; }},
+      {"an attribute", [](FrameCapture& f) { f.text[1] = 0x1F; }},
+      {"a font line", [](FrameCapture& f) { f.font[16 * 'A' + 5] ^= 0x80; }},
+      {"a DAC entry", [](FrameCapture& f) { f.dac[3 * 63 + 2] = 1; }},
+      {"a DAC write in mid-frame", [](FrameCapture& f) { f.dac_writes.push_back({100, 0, 63, 0, 0}); }},
+      {"the line of a DAC write", [](FrameCapture& f) { f.dac_writes = {{101, 0, 42, 0, 0}}; }},
+      {"the cursor shown", [](FrameCapture& f) { f.cursor_start = 0x0D; }},
+  };
+  FrameCapture base = StillFrame(0);
+  base.dac_writes = {{100, 0, 42, 0, 0}};
+  for (const Case& c : cases) {
+    FrameCapture changed = base;
+    c.change(changed);
+    EXPECT_FALSE(SamePicture(base, changed)) << c.what;
+  }
+}
+
+TEST(SamePictureTest, BlinkingThingsChangeWithTheirPhase) {
+  FrameCapture cursor_a = StillFrame(7), cursor_b = StillFrame(8);
+  cursor_a.cursor_start = cursor_b.cursor_start = 0x0D;
+  cursor_a.cursor_end = cursor_b.cursor_end = 0x0E;
+  EXPECT_FALSE(SamePicture(cursor_a, cursor_b));
+  cursor_b.number = 6;
+  EXPECT_TRUE(SamePicture(cursor_a, cursor_b));
+  cursor_b.cursor_offset = 81;
+  EXPECT_FALSE(SamePicture(cursor_a, cursor_b)) << "a visible cursor that moved";
+
+  FrameCapture blink_a = StillFrame(15), blink_b = StillFrame(16);
+  blink_a.text[2001] = blink_b.text[2001] = 0x87;
+  EXPECT_FALSE(SamePicture(blink_a, blink_b));
+  blink_b.number = 0;
+  EXPECT_TRUE(SamePicture(blink_a, blink_b));
+}
+
+// ---------------------------------------------------------------- screenshot names
+
+class ScreenshotNameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zepa-shot-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  fs::path dir_;
+};
+
+TEST_F(ScreenshotNameTest, CountsPastExistingFilesOfTheSameProgramOnly) {
+  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-001.png");
+  Touch("zepamag-001.png");
+  Touch("zepamag-002.png");
+  Touch("zepaapp-003.png");
+  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-003.png");
+  EXPECT_EQ(NextScreenshotPath(dir_, "zepaapp").filename(), "zepaapp-001.png");
+  Touch("zepamag-004.png");  // a gap is filled first
+  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-003.png");
+}
+
+TEST_F(ScreenshotNameTest, GivesUpWhenEveryNumberIsTaken) {
+  for (int n = 1; n <= 999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zepaapp-%03d.png", n);
+    Touch(name);
+  }
+  EXPECT_TRUE(NextScreenshotPath(dir_, "zepaapp").empty());
+}
+
+// ---------------------------------------------------------------- the real window
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
+            const fs::path& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) dup2(out, STDOUT_FILENO), dup2(out, STDERR_FILENO);
+  const int nothing = open("/dev/null", O_RDONLY);
+  if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// An Xvfb server on the first free display number from :97 on.
+class XServer {
+ public:
+  XServer(const fs::path& dir) {
+    for (int n = 97; n <= 120 && display_.empty(); ++n) {
+      const std::string name = ":" + std::to_string(n);
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
+      const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // that number was taken after all
+        if (fs::exists(socket) && Capture("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1 && echo up") == "up\n") {
+          display_ = name;
+          break;
+        }
+        std::this_thread::sleep_for(milliseconds(50));
+      }
+      if (display_.empty()) Stop();
+    }
+  }
+  ~XServer() { Stop(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+std::optional<std::vector<std::uint8_t>> ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (image.width != kPictureWidth || image.height != kPictureHeight ||
+      !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return pixels;
+}
+
+// A block of text cells left out of a comparison (1-based, inclusive).
+struct CellBox {
+  int x1, y1, x2, y2;
+  bool Holds(int px, int py) const {
+    const int cx = px / 9 + 1, cy = py / 16 + 1;
+    return cx >= x1 && cx <= x2 && cy >= y1 && cy <= y2;
+  }
+};
+
+int PixelsDiffering(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                    std::optional<CellBox> skip = std::nullopt) {
+  int differing = 0;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      if (skip && skip->Holds(x, y)) continue;
+      const std::size_t at = (static_cast<std::size_t>(y) * kPictureWidth + x) * 4;
+      if (a[at] != b[at] || a[at + 1] != b[at + 1] || a[at + 2] != b[at + 2]) ++differing;
+    }
+  }
+  return differing;
+}
+
+bool SendDeleteWindow(const std::string& display, unsigned long window);
+
+// One program in the window host on its own X server, in its own directory.
+class LiveRun {
+ public:
+  LiveRun(const std::string& program, const fs::path& dir, const std::string& display,
+          std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"})
+      : program_(program), dir_(dir), display_(display) {
+    env.push_back("DISPLAY=" + display);
+    env.push_back("ZEPA_HOST=sdl");
+    pid_ = Spawn({std::string(ZEPA_BINARY_DIR) + "/host/" + program}, env, dir, dir / "program.log");
+  }
+  ~LiveRun() {
+    if (pid_ > 0 && !exit_code_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The program's window id, once it is mapped; "" after `timeout`.
+  std::string Window(milliseconds timeout = milliseconds(10000)) {
+    if (!window_.empty()) return window_;
+    const auto until = steady_clock::now() + timeout;
+    while (steady_clock::now() < until) {
+      std::string found = Capture(Xdo("search --onlyvisible --name '^" + program_ + "$'"));
+      if (const auto end = found.find('\n'); end != std::string::npos) found.resize(end);
+      if (!found.empty()) return window_ = found;
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    return {};
+  }
+
+  // Real key presses, through the X server's test extension into the focused window.
+  void Keys(const std::string& keys) {
+    std::system(Xdo("windowfocus --sync " + Window() + " key --delay 60 " + keys).c_str());
+  }
+
+  // Takes Ctrl+F5 screenshots until one equals `expected` outside `skip`, or `timeout` passes.
+  // Returns the pixels that still differed in the last one.
+  int WaitForPicture(const std::vector<std::uint8_t>& expected, std::optional<CellBox> skip,
+                     milliseconds timeout) {
+    int differing = -1;
+    const auto until = steady_clock::now() + timeout;
+    while (steady_clock::now() < until && !Ended(milliseconds(0))) {
+      if (const std::optional<std::vector<std::uint8_t>> shot = Screenshot()) {
+        differing = PixelsDiffering(*shot, expected, skip);
+        if (differing == 0) return 0;
+      }
+      std::this_thread::sleep_for(milliseconds(400));
+    }
+    return differing;
+  }
+
+  std::optional<std::vector<std::uint8_t>> Screenshot() {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%03d.png", program_.c_str(), ++shots_);
+    Keys("ctrl+F5");
+    const fs::path path = dir_ / name;
+    for (int i = 0; i < 40 && !fs::exists(path); ++i) std::this_thread::sleep_for(milliseconds(25));
+    std::this_thread::sleep_for(milliseconds(50));  // let the writer finish the file
+    return ReadPng(path);
+  }
+
+  // Sends WM_DELETE_WINDOW, as a window manager's close button does.
+  bool CloseWindow() { return SendDeleteWindow(display_, std::stoul(Window())); }
+
+  bool Ended(milliseconds timeout) {
+    if (exit_code_) return true;
+    const auto until = steady_clock::now() + timeout;
+    do {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    } while (steady_clock::now() < until);
+    return false;
+  }
+  std::optional<int> exit_code() const { return exit_code_; }
+  std::string Log() const {
+    std::ifstream in(dir_ / "program.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string Xdo(const std::string& args) const {
+    return "DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null";
+  }
+  std::string program_;
+  fs::path dir_;
+  std::string display_;
+  pid_t pid_ = -1;
+  std::string window_;
+  int shots_ = 0;
+  std::optional<int> exit_code_;
+};
+
+// The picture zepa-run gives for a key script.
+std::optional<std::vector<std::uint8_t>> HeadlessPicture(const std::string& program, const std::string& script,
+                                                         const fs::path& dir, const std::string& name) {
+  const fs::path script_path = dir / (name + ".script");
+  std::ofstream(script_path) << script << "png " << (dir / (name + ".png")).string() << "\n";
+  const std::string command = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + program + " " +
+                              script_path.string() + " >/dev/null 2>&1";
+  std::system(command.c_str());
+  return ReadPng(dir / (name + ".png"));
+}
+
+class WindowHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed; the window tests need it";
+    }
+    dir_ = fs::temp_directory_path() /
+           ("zepa-sdl-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    server_.emplace(dir_);
+    if (server_->display().empty()) GTEST_SKIP() << "no free display number for Xvfb in :97-:120";
+  }
+  void TearDown() override {
+    server_.reset();
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  void RequireProgram(const std::string& name) {
+    if (!ProgramByName(name)) GTEST_SKIP() << name << " is not in this build yet";
+  }
+  fs::path dir_;
+  std::optional<XServer> server_;
+};
+
+constexpr milliseconds kToGeneratorMenu{40000};
+// The generator's selected entry pulses its text through colours; the marks beside it do not.
+constexpr CellBox kPulsingModderText{29, 18, 55, 18};
+// Past the logo animation, the Enter prompt and the menu's fade-in.
+constexpr const char* kGeneratorMenuScript = "idle\nkey Enter\nidle\n";
+
+TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClosingEndsWith255) {
+  RequireProgram("zepaapp");
+  const auto menu = HeadlessPicture("zepaapp", kGeneratorMenuScript, dir_, "menu");
+  const auto marked = HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Enter\nidle\n", dir_, "marked");
+  ASSERT_TRUE(menu && marked) << "zepa-run gave no picture";
+  ASSERT_GT(PixelsDiffering(*menu, *marked, kPulsingModderText), 0) << "the marks must show in the picture";
+
+  LiveRun run("zepaapp", dir_, server_->display());
+  ASSERT_FALSE(run.Window().empty()) << run.Log();
+  // The logo animation takes its 20 seconds; Enter is pressed until the menu is up.
+  const auto until = steady_clock::now() + kToGeneratorMenu;
+  int differing = -1;
+  while (steady_clock::now() < until && differing != 0) {
+    run.Keys("Return");
+    differing = run.WaitForPicture(*menu, kPulsingModderText, milliseconds(2500));
+    ASSERT_FALSE(run.Ended(milliseconds(0))) << run.Log();
+  }
+  ASSERT_EQ(differing, 0) << "the window never showed the headless menu picture";
+
+  run.Keys("Return");
+  EXPECT_EQ(run.WaitForPicture(*marked, kPulsingModderText, milliseconds(5000)), 0)
+      << "Enter did not mark the modder entry";
+
+  ASSERT_TRUE(run.CloseWindow());
+  ASSERT_TRUE(run.Ended(milliseconds(5000))) << "closing the window did not end the program";
+  EXPECT_EQ(run.exit_code(), 255) << run.Log();
+}
+
+struct EndCase {
+  const char* name;
+  bool ctrl_break;  // else the window is closed
+};
+
+class WindowHostEndTest : public WindowHostTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(WindowHostEndTest, GeneratorEndsWith255DuringItsLogo) {
+  RequireProgram("zepaapp");
+  LiveRun run("zepaapp", dir_, server_->display());
+  ASSERT_FALSE(run.Window().empty()) << run.Log();
+  std::this_thread::sleep_for(milliseconds(1500));
+  ASSERT_FALSE(run.Ended(milliseconds(0))) << run.Log();
+  if (GetParam().ctrl_break) {
+    run.Keys("ctrl+Pause");
+  } else {
+    ASSERT_TRUE(run.CloseWindow());
+  }
+  ASSERT_TRUE(run.Ended(milliseconds(5000))) << "the program did not end";
+  EXPECT_EQ(run.exit_code(), 255) << run.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowHostEndTest,
+                         testing::Values(EndCase{"CtrlBreak", true}, EndCase{"WindowClosed", false}),
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zepa
+
+// Xlib last: its macros (None, Bool, Status) would break the test macros above.
+#include <X11/Xlib.h>
+
+namespace zepa {
+namespace {
+
+bool SendDeleteWindow(const std::string& display, unsigned long window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent;
+}
+
+}  // namespace
+}  // namespace zepa
