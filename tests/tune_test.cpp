@@ -423,6 +423,8 @@ const BrokenScore kBrokenScores[] = {
      "effect 85 is not one"},
     {"effect not hex", kFirstRowLine, "00  C-4 G1 | ... | ... | ... | ... | ... | ... | ... | ...",
      kFirstRowLine, "'G1' is not two hex digits"},
+    {"signed effect", kFirstRowLine, "00  C-4 -1 | ... | ... | ... | ... | ... | ... | ... | ...",
+     kFirstRowLine, "'-1' is not two hex digits"},
     {"jump past the order", kFirstRowLine, "00  C-4 D1 | ... | ... | ... | ... | ... | ... | ... | ...",
      kFirstRowLine, "sends playback past the order's end marker"},
     {"switch with an effect", kFirstRowLine, "00  =tone F1 | ... | ... | ... | ... | ... | ... | ... | ...",

@@ -295,11 +295,11 @@ std::optional<int> ParseNoteName(std::string_view word) {
 
 // The effects the player understands; 07-0F and 7x-9x are refused because
 // other readers of the format reject modules that hold them.
-bool IsKnownEffect(int effect) {
+bool IsKnownEffect(unsigned effect) {
   // By high nibble: 1x/2x slides, 6x feedback, Ax-Cx levels, Dx jump, Fx speed.
   constexpr std::array<bool, 16> kNibbleEffects{false, true,  true, false, false, false, true,  false,
                                                 false, false, true, true,  true,  true,  false, true};
-  constexpr std::array<int, 5> kCommands{0x00, 0x01, 0x03, 0x05, 0x06};
+  constexpr std::array<unsigned, 5> kCommands{0x00, 0x01, 0x03, 0x05, 0x06};
   if ((effect >> 4) == 0) return std::find(kCommands.begin(), kCommands.end(), effect) != kCommands.end();
   return kNibbleEffects[effect >> 4];
 }
@@ -327,7 +327,7 @@ Cell ParseCell(Score& score, std::string_view text, int pattern, int row, int ch
     cell.note = static_cast<std::uint8_t>(*number);
   }
   if (words.size() == 2) {
-    int effect = 0;
+    unsigned effect = 0;
     const std::string_view digits = words[1];
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), effect, 16);
     if (digits.size() != 2 || error != std::errc{} || end != digits.data() + digits.size()) {
