@@ -25,7 +25,9 @@ void LoadFontImage(Machine& m, std::span<const std::uint8_t> font) {
 
 }  // namespace
 
-void ShowContentsScreen(Machine& m, const ReaderState& r) { m.video().CopyToTextMemory(r.content.contents_screen); }
+void ShowContentsScreen(Machine& m, const ReaderState& r) {
+  m.video().CopyToTextMemory(r.content.contents_screen);
+}
 void ShowExitScreen(Machine& m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.exit_screen); }
 void ShowFrameScreen(Machine& m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.frame_screen); }
 void LoadMagazineFont(Machine& m, const ReaderState& r) { LoadFontImage(m, r.content.magazine_font); }

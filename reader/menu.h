@@ -18,14 +18,14 @@ inline constexpr std::uint8_t kQuitEntry = 9;
 // MenuEntries, code page 437. Entry 8 is a rule with the group's emblem
 // (179, 195, 180) in its middle.
 inline constexpr std::array<std::string_view, kMenuEntryCount> kMenuEntries{
-    " ZEPA June News  ",
-    "June Member List",
-    "Develoution of PC",
-    " JV Critiques BBS",
-    "  ZEPA Mag News  ",
-    " Life of a Sysop ",
-    "June Archive List",
-    "\xC4\xC4-\xC4--\xC4\xB3\xC3\xB4\xC4\xC4-\xC4-\xC4-",
+    " ZEPA June News  ",                                   // page 1, framed
+    "June Member List",                                    // page 2, list
+    "Develoution of PC",                                   // page 3, framed
+    " JV Critiques BBS",                                   // page 4, framed
+    "  ZEPA Mag News  ",                                   // page 5, framed
+    " Life of a Sysop ",                                   // page 6, framed
+    "June Archive List",                                   // page 7, list
+    "\xC4\xC4-\xC4--\xC4\xB3\xC3\xB4\xC4\xC4-\xC4-\xC4-",  // the separator
     " Quit this shit! ",
 };
 

@@ -144,7 +144,8 @@ TEST(MusicLooping, LoopsThroughTheEndMarkerWithoutReachingUnstoredPatterns) {
     }
     EXPECT_GE(highest_order, marker - 1) << c.name;
     EXPECT_GE(returns_to_start, 1) << c.name;
-    EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond)), 500) << c.name << ": still playing after three minutes";
+    EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond)), 500)
+        << c.name << ": still playing after three minutes";
   }
 }
 
@@ -154,7 +155,7 @@ TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
     int total_frames;
   };
   const Case cases[] = {{1, 20'000}, {479, 480'000}, {2637, 480'000}, {48'000, 10 * kFramesPerSecond},
-                        {7, 2636}, {7, 2637}};
+                        {7, 2636},   {7, 2637}};
   for (const Case& c : cases) {
     Machine machine;
     MusicPlayer music(machine);

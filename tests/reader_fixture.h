@@ -135,6 +135,8 @@ inline bool FontIs(const Machine& m, std::span<const std::uint8_t> font) {
   return std::equal(m.font.begin(), m.font.end(), font.begin(), font.end());
 }
 
-inline bool CursorHidden(const Machine& m) { return (m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit) != 0; }
+inline bool CursorHidden(const Machine& m) {
+  return (m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit) != 0;
+}
 
 }  // namespace zepa::testing

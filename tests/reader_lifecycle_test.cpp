@@ -1,12 +1,11 @@
 // The reader from intro to exit on fixture content: the blank screen
 // before the first menu, the music's states, the cursor, the shutdown
 // sequence and its timing, and Ctrl-Break from anywhere.
-#include "reader/lifecycle.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "reader/lifecycle.h"
 #include "reader/reader.h"
 #include "tests/reader_fixture.h"
 

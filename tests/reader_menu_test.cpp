@@ -1,12 +1,11 @@
 // The contents menu: its entries and light bar, moving without wrapping,
 // the letter keys, the separator, quitting, and what Enter opens.
-#include "reader/menu.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "reader/lifecycle.h"
+#include "reader/menu.h"
 #include "tests/reader_fixture.h"
 
 namespace zepa {

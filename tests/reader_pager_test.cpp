@@ -1,11 +1,10 @@
 // The pager: first display, scrolling limits, the rows below the text,
 // the keys that scroll, leaving a page, and lines as wide as the window.
-#include "reader/pager.h"
-
 #include <gtest/gtest.h>
 
 #include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
+#include "reader/pager.h"
 #include "tests/reader_fixture.h"
 
 namespace zepa {
@@ -47,9 +46,9 @@ class PagerRun {
   HeadlessSession session_;
 };
 
-constexpr int kNewsPage = 1;        // framed, 43 lines
-constexpr int kMemberPage = 2;      // list, 30 lines
-constexpr int kShortListPage = 7;   // list, 10 lines
+constexpr int kNewsPage = 1;       // framed, 43 lines
+constexpr int kMemberPage = 2;     // list, 30 lines
+constexpr int kShortListPage = 7;  // list, 10 lines
 
 TEST(PagerFirstDisplay, FramedPageShowsSixteenLinesAndABlankSeventeenthRow) {
   PagerRun run(kNewsPage);
@@ -148,9 +147,9 @@ TEST(PagerKeys, EachScrollKeyMovesExactlyOneLine) {
     int moves;  // +1 down, -1 up, 0 nothing
   };
   const Case cases[] = {
-      {"Down", 1},  {"PgDn", 1}, {"Right", 1}, {"P", 1},    {"Q", 1},     {"M", 1},
-      {"Up", -1},   {"PgUp", -1}, {"Left", -1}, {"H", -1},  {"I", -1},    {"K", -1},
-      {"Space", 0}, {"p", 0},    {"Home", 0},  {"End", 0},  {"F1", 0},    {"code 0", 0},
+      {"Down", 1},  {"PgDn", 1},  {"Right", 1}, {"P", 1},   {"Q", 1},  {"M", 1},
+      {"Up", -1},   {"PgUp", -1}, {"Left", -1}, {"H", -1},  {"I", -1}, {"K", -1},
+      {"Space", 0}, {"p", 0},     {"Home", 0},  {"End", 0}, {"F1", 0}, {"code 0", 0},
   };
   for (const Case& c : cases) {
     PagerRun run(kNewsPage);
