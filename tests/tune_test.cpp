@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,9 +167,17 @@ TEST(MusicModulePlayback, ThreeMinutesStayAmongStoredPatterns) {
   EXPECT_EQ(playback.player.getpatterns(), kStoredPatterns);
   int loops = 0;
   int ticks_on_marker = 0;
+  int key_ons_before = 0;
   const int ticks = static_cast<int>(180 * kTickHz);
   for (int tick = 0; tick < ticks; ++tick) {
     playback.player.update();
+    // Notes keep coming: something keys on in every second.
+    if (tick % 18 == 17) {
+      const auto& counts = playback.opl.key_ons;
+      const int key_ons = std::accumulate(counts.begin(), counts.end(), 0);
+      EXPECT_GT(key_ons, key_ons_before) << "second " << tick / 18;
+      key_ons_before = key_ons;
+    }
     const unsigned order = playback.player.getorder();
     const unsigned pattern = playback.player.getpattern();
     if (order == kPlayedPositions) {
