@@ -6,25 +6,16 @@
 
 namespace zepa {
 
-// The content parts are built by their own tools; a part not built yet
-// leaves its items empty, and the reader runs without them.
 ReaderContent BuiltInReaderContent() {
   ReaderContent c;
-#ifdef ZEPA_READER_HAVE_SCREENS
   c.contents_screen = content::kContentsScreen;
   c.exit_screen = content::kExitScreen;
   c.frame_screen = content::kFrameScreen;
   c.intro_image = content::kIntroImage;
-#endif
-#ifdef ZEPA_READER_HAVE_FONTS
   c.magazine_font = content::kMagazineFont;
-#else
-  c.magazine_font = content::kRomFont;
-#endif
-#ifdef ZEPA_READER_HAVE_TUNE
-  c.music_module = content::kMusicModule;
-#endif
+  // The adapter's own font is the standard one.
   c.standard_font = content::kRomFont;
+  c.music_module = content::kMusicModule;
   c.pages = content::kPages;
   return c;
 }

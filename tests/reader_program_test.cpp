@@ -32,8 +32,6 @@ std::string Trimmed(std::string_view line, std::size_t width) {
 
 TEST(ReaderProgram, EveryPageScrollsToItsEndAndBack) {
   const ReaderContent built_in = BuiltInReaderContent();
-  // Without the frame picture the window's blank rows would show the menu beneath.
-  if (built_in.frame_screen.empty()) GTEST_SKIP() << "the reader's screens are not built yet";
   HeadlessSession s(RunReader);
   s.Idle();
   s.Press("Enter");  // past the intro
