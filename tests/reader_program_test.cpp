@@ -2,6 +2,8 @@
 // the menu, scrolled to its end and back, in the font of its kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "reader/content/pages.h"
 #include "reader/content/reader_content.h"
 #include "reader/reader.h"
@@ -68,6 +70,30 @@ TEST(ReaderProgram, EveryPageScrollsToItsEndAndBack) {
   EXPECT_EQ(s.ExitCode(), 0);
   EXPECT_EQ(s.machine().music_status, MusicStatus::kStopped);
   EXPECT_TRUE(s.machine().font_is_rom);
+}
+
+TEST(ReaderProgram, TheTunePlaysFromTheEndOfTheIntroUntilTheExitFade) {
+  HeadlessSession s(RunReader);
+  s.RecordSound(true);
+  s.Idle();
+  s.Wait(500);
+  const std::size_t started = s.Sound().size();
+  ASSERT_GT(started, 0u);
+  EXPECT_TRUE(std::all_of(s.Sound().begin(), s.Sound().end(), [](std::int16_t v) { return v == 0; }))
+      << "no music during the intro";
+  s.Press("Enter");
+  s.Wait(3000);
+  const std::vector<std::int16_t>& sound = s.Sound();
+  EXPECT_TRUE(std::any_of(sound.begin() + static_cast<std::ptrdiff_t>(started), sound.end(),
+                          [](std::int16_t v) { return v != 0; }));
+  s.Press("Esc");
+  s.RunToEnd();
+  EXPECT_EQ(s.ExitCode(), 0);
+  // The 4000 ms wait outlasts the 63-tick fade by about half a second of silence.
+  const std::size_t tail = 2 * static_cast<std::size_t>(kSampleRateHz) * 4 / 10;
+  ASSERT_GT(s.Sound().size(), tail);
+  EXPECT_TRUE(std::all_of(s.Sound().end() - static_cast<std::ptrdiff_t>(tail), s.Sound().end(),
+                          [](std::int16_t v) { return v == 0; }));
 }
 
 }  // namespace
