@@ -64,15 +64,13 @@ struct Presenter {
   FrameCapture shown;
   bool any_shown = false;
   std::uint64_t seen = 0;
-  std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(kPictureWidth * kPictureHeight * 4);
   std::uint64_t presented = 0;
 };
 
 void ShowNewestFrame(Presenter& p) {
   if (!p.live.TakeNewestFrame(p.newest, &p.seen)) return;
   if (p.any_shown && SamePicture(p.newest, p.shown)) return;
-  RenderFrame(p.newest, p.rgba.data());
-  p.window.Present(p.rgba.data());
+  p.window.Present(p.newest);
   std::swap(p.shown, p.newest);
   p.any_shown = true;
   ++p.presented;
@@ -80,7 +78,8 @@ void ShowNewestFrame(Presenter& p) {
 
 void TakeScreenshot(Presenter& p, const std::string& title) {
   if (!p.any_shown) return;
-  std::fprintf(stderr, "%s\n", SaveScreenshot(title, p.rgba.data()).c_str());
+  const std::vector<std::uint8_t> rgba = RenderFrame(p.shown);
+  std::fprintf(stderr, "%s\n", SaveScreenshot(title, rgba.data()).c_str());
 }
 
 void OnKeyDown(Presenter& p, const SDL_KeyboardEvent& key, const std::string& title) {
@@ -138,10 +137,10 @@ void HandleEvent(Presenter& p, const SDL_Event& event, Uint32 frame_event, const
 }
 
 void PrintStats(const std::string& title, const Presenter& p, double seconds) {
-  std::fprintf(stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated\n",
+  std::fprintf(stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
                title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
                seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0,
-               static_cast<unsigned long long>(p.live.machine().FramesCompleted()));
+               static_cast<unsigned long long>(p.live.machine().FramesCompleted()), p.window.RendererName().c_str());
 }
 
 }  // namespace

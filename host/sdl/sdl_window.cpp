@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/renderer.h"
 
@@ -14,6 +15,40 @@ constexpr int kDefaultWindowW = 960, kDefaultWindowH = 720;
 
 SDL_Rect Centred(int output_w, int output_h, int w, int h) {
   return SDL_Rect{(output_w - w) / 2, (output_h - h) / 2, w, h};
+}
+
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
+
+// Mesa's rasterisers in software: drawing through them costs far more CPU
+// than SDL's own software renderer does for the same picture.
+bool DrawsGlInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (!name) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (text.find(soft) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The black bars beside or above and below the picture.
+void FillBorders(SDL_Renderer* renderer, int output_w, int output_h, const SDL_Rect& picture) {
+  const SDL_Rect bars[] = {
+      {0, 0, output_w, picture.y},
+      {0, picture.y + picture.h, output_w, output_h - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, output_w - picture.x - picture.w, picture.h},
+  };
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer, &bar);
+  }
 }
 
 }  // namespace
@@ -60,9 +95,7 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
     return;
   }
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth / 2, kPictureHeight / 2);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) {
+  if (!CreateRenderer()) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     return;
   }
@@ -80,8 +113,35 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
   SDL_RenderPresent(renderer_.get());
 }
 
-void SdlWindow::Present(const std::uint8_t* rgba) {
-  SDL_UpdateTexture(texture_.get(), nullptr, rgba, kPictureWidth * 4);
+bool SdlWindow::CreateRenderer() {
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  // A renderer the user chose with SDL_RENDER_DRIVER is kept whatever it is.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (renderer_ && !chosen && DrawsGlInSoftware(renderer_.get())) renderer_.reset();
+  if (!renderer_) {
+    // Straight to the window's own framebuffer, not through GL once more.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+  return renderer_ != nullptr;
+}
+
+void SdlWindow::Present(const FrameCapture& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  constexpr int kRowBytes = kPictureWidth * 4;
+  if (pitch == kRowBytes) {
+    RenderFrame(frame, static_cast<std::uint8_t*>(pixels));
+  } else {
+    scratch_.resize(static_cast<std::size_t>(kRowBytes) * kPictureHeight);
+    RenderFrame(frame, scratch_.data());
+    for (int y = 0; y < kPictureHeight; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                  scratch_.data() + static_cast<std::size_t>(y) * kRowBytes, kRowBytes);
+    }
+  }
+  SDL_UnlockTexture(texture_.get());
   Draw();
 }
 
@@ -91,10 +151,15 @@ void SdlWindow::Draw() {
   int output_w = 0, output_h = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
   const SDL_Rect where = PictureRect(output_w, output_h, mode_);
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
+  FillBorders(renderer_.get(), output_w, output_h, where);
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
   SDL_RenderPresent(renderer_.get());
+}
+
+std::string SdlWindow::RendererName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "?";
+  return info.name;
 }
 
 void SdlWindow::ToggleFullscreen() {

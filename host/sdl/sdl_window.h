@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/frame.h"
 
 namespace zepa {
 
@@ -39,13 +42,16 @@ class SdlWindow {
   bool ok() const { return texture_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // Shows a 720x400 RGBA picture (waits for the display's vertical sync where it has one).
-  void Present(const std::uint8_t* rgba);
+  // Draws the frame's picture and shows it (waiting for the display's
+  // vertical sync where it has one).
+  void Present(const FrameCapture& frame);
   // Shows the last picture again (after the window was resized or uncovered).
   void Repaint();
   void ToggleFullscreen();
+  std::string RendererName() const;
 
  private:
+  bool CreateRenderer();
   void Draw();
 
   ScaleMode mode_;
@@ -53,6 +59,7 @@ class SdlWindow {
   std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlWindowDeleter> renderer_;
   std::unique_ptr<SDL_Texture, SdlWindowDeleter> texture_;
+  std::vector<std::uint8_t> scratch_;  // for a texture whose rows are padded
 };
 
 }  // namespace zepa
