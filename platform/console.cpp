@@ -157,6 +157,7 @@ bool Console::KeyPressed() {
   if (m_.con.extended_pending || !m_.BufferEmpty()) return true;
   if (MachineHooks* hooks = m_.hooks()) {
     hooks->KeyboardPolledEmpty(m_);
+    m_.RefreshWakeTime();
     m_.PlatformCall(0);  // input may have arrived while the host looked
   }
   return !m_.BufferEmpty();
@@ -180,6 +181,7 @@ std::uint8_t Console::ReadKey() {
     MachineHooks* hooks = m_.hooks();
     if (!hooks) throw std::logic_error("ReadKey on an empty keyboard buffer with no host to wait on");
     hooks->WaitForKey(m_);
+    m_.RefreshWakeTime();
     m_.PlatformCall(kKeyboardPollDots);
   }
 }

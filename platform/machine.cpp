@@ -31,6 +31,9 @@ constexpr std::uint8_t kDefaultCursorEnd = 0x0E;
 }  // namespace
 
 Machine::Machine(MachineHooks* hooks) : hooks_(hooks), console_(*this), video_(*this) {
+  // The hooks' object may not be fully built yet: their wake time is first
+  // asked for at the first platform call.
+  wake_ = 0;
   ResetVideoMode3();
   frame_start_dac_ = dac.entries;
   last_frame_.text = text;
@@ -71,10 +74,14 @@ void Machine::Advance(Dots dots) { AdvanceTo(now_ + dots); }
 void Machine::AdvanceTo(Dots time) {
   while (now_ < time) {
     Dots step_end = std::min(time, next_frame_);
-    if (hooks_) step_end = std::min(step_end, std::max(now_ + 1, hooks_->WakeTime()));
+    if (wake_ > now_) step_end = std::min(step_end, wake_);
     now_ = step_end;
-    if (now_ == next_frame_) CaptureFrame();
-    if (hooks_) hooks_->TimeAdvanced(*this);
+    const bool frame_ended = now_ == next_frame_;
+    if (frame_ended) CaptureFrame();
+    if (hooks_ && (frame_ended || now_ >= wake_)) {
+      hooks_->TimeAdvanced(*this);
+      RefreshWakeTime();
+    }
   }
 }
 
@@ -94,7 +101,10 @@ void Machine::CaptureFrame() {
   frame_start_dac_ = dac.entries;
   ++frames_completed_;
   next_frame_ += kDotsPerFrame;
-  if (hooks_) hooks_->FrameCompleted(*this, frame);
+  if (hooks_) {
+    hooks_->FrameCompleted(*this, frame);
+    RefreshWakeTime();
+  }
 }
 
 void Machine::NoteDacWrite(std::uint8_t index) {

@@ -28,7 +28,8 @@ struct Keystroke {
 class MachineHooks {
  public:
   virtual ~MachineHooks() = default;
-  // Machine time moved forward (after any frame captures it crossed).
+  // Machine time moved forward to a frame boundary (after its capture) or
+  // past WakeTime().
   virtual void TimeAdvanced(Machine&) {}
   // A frame was completed and captured.
   virtual void FrameCompleted(Machine&, const FrameCapture&) {}
@@ -37,9 +38,10 @@ class MachineHooks {
   // ReadKey found no key: block until input may have arrived, moving
   // machine time along (Machine::Advance) as the wait takes time.
   virtual void WaitForKey(Machine& machine) = 0;
-  // The next machine time at which the host wants TimeAdvanced called even
-  // in the middle of a long step (a Delay); the far future when none.
-  virtual Dots WakeTime() { return INT64_MAX; }
+  // The next machine time at which the host wants TimeAdvanced called, even
+  // in the middle of a long step (a Delay). Asked again after every call
+  // into the hooks. By default, after every advance of machine time.
+  virtual Dots WakeTime() { return 0; }
 };
 
 // Time each kind of platform call costs, so every polling loop advances time.
@@ -122,6 +124,9 @@ class Machine {
   void RenderSound(std::int16_t* out, int frames);
 
   MachineHooks* hooks() { return hooks_; }
+  // Asks the hooks for their wake time again; the platform units call it
+  // after calling into the hooks.
+  void RefreshWakeTime() { wake_ = hooks_ ? hooks_->WakeTime() : INT64_MAX; }
 
   // --- used by the platform units ---
   // Every platform call begins here: costs time, delivers waiting input,
@@ -146,6 +151,7 @@ class Machine {
   VideoHardware video_;
   Dots now_ = 0;
   Dots next_frame_ = kDotsPerFrame;
+  Dots wake_ = INT64_MAX;
   std::uint64_t frames_completed_ = 0;
   Palette frame_start_dac_{};
   std::vector<DacWrite> frame_writes_;

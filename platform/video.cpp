@@ -163,6 +163,7 @@ std::uint16_t VideoHardware::KeyboardHead() {
   if (m_.BufferEmpty()) {
     if (MachineHooks* hooks = m_.hooks()) {
       hooks->KeyboardPolledEmpty(m_);
+      m_.RefreshWakeTime();
       m_.PlatformCall(0);
     }
   }

@@ -204,7 +204,13 @@ struct HeadlessSession::Impl final : MachineHooks {
     }
   }
 
-  Dots WakeTime() override { return mode == Mode::kUntil ? std::min(until, max_time) : max_time; }
+  Dots WakeTime() override {
+    // Next time a batch of sound is due, so the music keeps pace.
+    const Dots sound_due =
+        ((sound_frames_done + kSoundBatchFrames) * kDotsPerSecond + kSampleRateHz - 1) / kSampleRateHz;
+    const Dots limit = mode == Mode::kUntil ? std::min(until, max_time) : max_time;
+    return std::min(limit, sound_due);
+  }
 
   // Two empty polls far enough apart mean the program waits for a key,
   // whether it pulses, fades or spins between them.

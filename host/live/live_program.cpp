@@ -102,6 +102,9 @@ Dots LiveProgram::MachineTimeOf(Clock::time_point wall) const {
   return machine_start_ + ns * kDotsPerSecond / 1'000'000'000;
 }
 
+// Pacing is checked every millisecond of machine time.
+Dots LiveProgram::WakeTime() { return machine_.Now() + kDotsPerMs; }
+
 void LiveProgram::TimeAdvanced(Machine& m) {
   const Clock::time_point now = Clock::now();
   const Dots wall_machine_time = MachineTimeOf(now);

@@ -47,6 +47,7 @@ class LiveProgram final : public MachineHooks {
   void TimeAdvanced(Machine& m) override;
   void FrameCompleted(Machine& m, const FrameCapture& frame) override;
   void WaitForKey(Machine& m) override;
+  Dots WakeTime() override;
 
  private:
   using Clock = std::chrono::steady_clock;
