@@ -228,6 +228,9 @@ struct HeadlessSession::Impl final : MachineHooks {
     if (stop_requested) throw SessionStop{};
     switch (mode) {
       case Mode::kIdle:
+        // As on a live machine, the screen the program waits on is displayed:
+        // finish the frame under way before handing back.
+        m.AdvanceTo((m.Now() / kDotsPerFrame + 1) * kDotsPerFrame);
         Pause(StopReason::kNone);
         break;
       case Mode::kUntil:
