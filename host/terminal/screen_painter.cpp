@@ -1,5 +1,6 @@
 #include "host/terminal/screen_painter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -61,6 +62,16 @@ TerminalCursor CursorOf(const FrameCapture& frame) {
 
 void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
 
+// Whether two frames show the same picture; cheaper than building it.
+bool SamePicture(const FrameCapture& a, const FrameCapture& b) {
+  return (a.number / 16) % 2 == (b.number / 16) % 2 && a.cursor_start == b.cursor_start &&
+         a.cursor_end == b.cursor_end && a.cursor_offset == b.cursor_offset && a.text == b.text && a.dac == b.dac &&
+         a.dac_writes.size() == b.dac_writes.size() &&
+         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(), [](const DacWrite& x, const DacWrite& y) {
+           return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
+         });
+}
+
 }  // namespace
 
 ColourDepth ColourDepthOf(const char* colorterm) {
@@ -108,6 +119,15 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth) {
 }
 
 void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
+  // A still screen is the common case (menus, pages waiting for a key).
+  if (valid_ && SamePicture(frame, last_frame_)) return;
+  last_frame_.number = frame.number;
+  last_frame_.text = frame.text;
+  last_frame_.dac = frame.dac;
+  last_frame_.dac_writes.assign(frame.dac_writes.begin(), frame.dac_writes.end());
+  last_frame_.cursor_start = frame.cursor_start;
+  last_frame_.cursor_end = frame.cursor_end;
+  last_frame_.cursor_offset = frame.cursor_offset;
   const TerminalPicture picture = PictureOfFrame(frame, depth_);
   const bool all = !valid_;
   if (all) {

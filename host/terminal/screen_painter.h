@@ -73,6 +73,7 @@ class ScreenPainter {
 
   ColourDepth depth_;
   bool valid_ = false;
+  FrameCapture last_frame_;  // what shown_ was made from
   TerminalPicture shown_{};
   Position at_;
   bool pen_known_ = false;

@@ -52,7 +52,13 @@ TerminalAudio::TerminalAudio(Machine& machine) : machine_(machine), silent_start
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  if (device_ != 0) {
+    SDL_PauseAudioDevice(device_, 0);
+    return;
+  }
+  // No device: let SDL's threads (device hotplug watching) go too.
+  SDL_Quit();
+  sdl_started_ = false;
 }
 
 TerminalAudio::~TerminalAudio() {

@@ -1,0 +1,306 @@
+// The programs live in a real terminal: tmux runs them on the terminal host
+// at 80x25; what the pane shows is compared with the same program driven
+// headless by the same keys, and the terminal's modes are checked after
+// every way of leaving. Skipped when tmux is not installed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/headless/headless_session.h"
+#include "host/programs.h"
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+
+namespace zepa {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool HaveTmux() { return Shell("command -v tmux 2>/dev/null").find("tmux") != std::string::npos; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string RightTrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+// One captured pane row: the glyph and colours of every column.
+struct PaneCell {
+  char32_t glyph = U' ';
+  std::uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF;  // 0xRRGGBB; all ones for the default
+};
+
+// tmux writes a colour once and keeps it across line ends: `pen` carries it.
+struct Pen {
+  std::uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF;
+};
+
+std::vector<PaneCell> ParseCapturedRow(const std::string& line, Pen& pen) {
+  std::vector<PaneCell> cells;
+  std::uint32_t& fg = pen.fg;
+  std::uint32_t& bg = pen.bg;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      std::size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') {
+        std::vector<int> n;
+        std::stringstream params(line.substr(i + 2, end - i - 2));
+        for (std::string part; std::getline(params, part, ';');) n.push_back(part.empty() ? 0 : std::stoi(part));
+        if (n.empty()) n.push_back(0);
+        for (std::size_t k = 0; k < n.size(); ++k) {
+          if (n[k] == 0) fg = bg = 0xFFFFFFFF;
+          if (n[k] == 39) fg = 0xFFFFFFFF;
+          if (n[k] == 49) bg = 0xFFFFFFFF;
+          if ((n[k] == 38 || n[k] == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+            (n[k] == 38 ? fg : bg) = static_cast<std::uint32_t>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
+            k += 4;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    cells.push_back(PaneCell{c, fg, bg});
+    i += length;
+  }
+  return cells;
+}
+
+// A tmux server of our own (its own socket), one pane running one program
+// on the terminal host, and files in which the pane's shell leaves the
+// terminal's modes before and after and the exit code.
+class TerminalRun {
+ public:
+  TerminalRun(const std::string& program, int columns, int rows)
+      : socket_("zepa-terminal-test-" + std::to_string(getpid())),
+        dir_(std::string(ZEPA_BINARY_DIR) + "/tests/terminal_host_test." + std::to_string(getpid())) {
+    mkdir(dir_.c_str(), 0755);
+    const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/" + program;
+    std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nstty -g > before\n"
+                                     << "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " << binary << "\n"
+                                     << "echo $? > code\nstty -g > after\nexec sleep 300\n";
+    Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
+         "/run.sh'");
+  }
+  ~TerminalRun() {
+    Tmux("kill-server");
+    Shell("rm -rf " + dir_);
+  }
+
+  std::string Tmux(const std::string& args) const { return Shell("tmux -u -L " + socket_ + " " + args + " 2>&1"); }
+  void Keys(const std::string& keys) const { Tmux("send-keys -t run " + keys); }
+  std::string Text() const { return Tmux("capture-pane -p -t run"); }
+  std::vector<std::string> Lines(bool colours) const {
+    std::vector<std::string> lines;
+    std::stringstream s(Tmux(std::string("capture-pane -p -N -t run") + (colours ? " -e" : "")));
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+  }
+  int ProgramPid() const {
+    const std::string pane = RightTrim(Tmux("display -p -t run '#{pane_pid}'"));
+    const std::string child = RightTrim(Shell("ps -o pid= --ppid " + pane));
+    return child.empty() ? -1 : std::stoi(child);
+  }
+
+  // Polls the pane until `done` holds or `timeout` passes; the last text.
+  bool WaitFor(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done(Text())) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return done(Text());
+  }
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string code = RightTrim(ReadFile(dir_ + "/after").empty() ? "" : ReadFile(dir_ + "/code"));
+      if (!code.empty()) return std::stoi(code);
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+  void ExpectModesRestored() const {
+    const std::string before = RightTrim(ReadFile(dir_ + "/before"));
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(RightTrim(ReadFile(dir_ + "/after")), before);
+  }
+
+ private:
+  std::string socket_, dir_;
+};
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// The headless screen as the terminal shows it: 0 and 255 as blanks,
+// trailing blanks trimmed like tmux does.
+std::vector<std::string> HeadlessLines(const HeadlessSession& session) {
+  std::vector<std::string> lines;
+  for (int y = 1; y <= kRows; ++y) {
+    std::string line;
+    for (int x = 1; x <= kColumns; ++x) {
+      const std::uint8_t ch = session.CharAt(x, y);
+      AppendUtf8(line, ch == 0 || ch == 255 ? U' ' : Cp437ToUnicode(ch));
+    }
+    lines.push_back(RightTrim(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> PaneLines(const TerminalRun& run) {
+  std::vector<std::string> lines = run.Lines(false);
+  for (std::string& line : lines) line = RightTrim(line);
+  lines.resize(kRows);
+  return lines;
+}
+
+// The pane shows the headless screen, waiting a while for it to get there.
+void ExpectPaneShows(const TerminalRun& run, const HeadlessSession& session, std::chrono::milliseconds timeout) {
+  const std::vector<std::string> want = HeadlessLines(session);
+  run.WaitFor([&](const std::string&) { return PaneLines(run) == want; }, timeout);
+  const std::vector<std::string> got = PaneLines(run);
+  for (int y = 0; y < kRows; ++y) EXPECT_EQ(got[y], want[y]) << "row " << y + 1;
+}
+
+std::uint32_t DacColour(const Machine& machine, int text_colour) {
+  const int entry = TextColourToDacIndex(text_colour) * 3;
+  return static_cast<std::uint32_t>(DacTo8Bit(machine.dac.entries[entry]) << 16 |
+                                    DacTo8Bit(machine.dac.entries[entry + 1]) << 8 |
+                                    DacTo8Bit(machine.dac.entries[entry + 2]));
+}
+
+bool ProgramBuilt(const char* name) { return ProgramByName(name).has_value(); }
+
+#define SKIP_WITHOUT(program)                                                    \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";                      \
+  if (!ProgramBuilt(program)) GTEST_SKIP() << program << " is not in this build"
+
+TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCleanly) {
+  SKIP_WITHOUT("zepamag");
+  HeadlessSession reader(*ProgramByName("zepamag"));
+  reader.Idle();
+
+  TerminalRun run("zepamag", 70, 20);
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "zepamag needs an 80x25 terminal"); }, 5s))
+      << run.Text();
+  run.Tmux("resize-window -t run -x 80 -y 25");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return !Contains(t, "needs an 80x25"); }, 3s)) << run.Text();
+  std::this_thread::sleep_for(500ms);
+  run.Keys("Space");
+  reader.Press("Space");
+
+  // The contents menu: its entries at column 61, blue, the chosen one light cyan.
+  ExpectPaneShows(run, reader, 20s);
+  const std::vector<std::string> coloured = run.Lines(true);
+  ASSERT_GE(coloured.size(), 11u);
+  Pen pen;
+  for (int row = 1; row <= 2; ++row) ParseCapturedRow(coloured[row - 1], pen);
+  for (int row = 3; row <= 11; ++row) {
+    const std::vector<PaneCell> cells = ParseCapturedRow(coloured[row - 1], pen);
+    ASSERT_GE(cells.size(), 70u) << "row " << row;
+    for (int x = 61; x <= 70; ++x) {
+      const std::uint8_t attr = reader.AttrAt(x, row);
+      EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15)) << "column " << x << ", row " << row;
+      EXPECT_EQ(cells[x - 1].bg, DacColour(reader.machine(), (attr >> 4) & 7)) << "column " << x << ", row " << row;
+    }
+  }
+  EXPECT_EQ(reader.AttrAt(61, 3) & 15, 11);
+  EXPECT_EQ(reader.AttrAt(61, 4) & 15, 1);
+
+  // A page, then one line further down.
+  run.Keys("Enter");
+  reader.Press("Enter");
+  ExpectPaneShows(run, reader, 5s);
+  run.Keys("Down");
+  reader.Press("Down");
+  ExpectPaneShows(run, reader, 3s);
+
+  // Back to the menu and out: exit code 0, the last screen left in place
+  // (one line up: the cursor went below it).
+  run.Keys("Escape");
+  reader.Press("Esc");
+  std::this_thread::sleep_for(300ms);
+  run.Keys("Escape");
+  reader.Press("Esc");
+  reader.RunToEnd();
+  EXPECT_EQ(run.WaitForExit(15s), std::optional<int>(0));
+  EXPECT_EQ(reader.ExitCode(), std::optional<int>(0));
+  run.ExpectModesRestored();
+  const std::vector<std::string> want = HeadlessLines(reader);
+  const std::vector<std::string> got = PaneLines(run);
+  for (int y = 1; y < kRows; ++y) EXPECT_EQ(got[y - 1], want[y]) << "row " << y + 1;
+}
+
+TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheModesComeBack) {
+  SKIP_WITHOUT("zepamag");
+  TerminalRun run("zepamag", 80, 25);
+  std::this_thread::sleep_for(1s);
+  run.Keys("Space");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s)) << run.Text();
+  run.Keys("C-c");
+  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
+  run.ExpectModesRestored();
+  EXPECT_TRUE(Contains(run.Text(), "^C")) << run.Text();
+}
+
+TEST(TerminalHost, GeneratorFormTakesTypedTextAndSigtermEndsItCleanly) {
+  SKIP_WITHOUT("zepaapp");
+  HeadlessSession generator(*ProgramByName("zepaapp"));
+  generator.Idle();  // the logo has been built and the prompt waits
+
+  TerminalRun run("zepaapp", 80, 25);
+  ExpectPaneShows(run, generator, 40s);
+  run.Keys("Enter");
+  generator.Press("Enter");
+  ExpectPaneShows(run, generator, 10s);
+  run.Keys("Escape");  // start the application with no position chosen
+  generator.Press("Esc");
+  ExpectPaneShows(run, generator, 10s);
+  run.Keys("Zed");
+  generator.Type("Zed");
+  ExpectPaneShows(run, generator, 3s);
+
+  const int pid = run.ProgramPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
+  run.ExpectModesRestored();
+}
+
+}  // namespace
+}  // namespace zepa
