@@ -292,7 +292,7 @@ void HeadlessSession::Type(std::string_view utf8) {
   if (!cp437) return;
   for (char ch : *cp437) {
     const auto code = static_cast<std::uint8_t>(ch);
-    Key(Keystroke{0, code});
+    Key(Keystroke{ScanOfCharacter(code), code});
     Idle();
   }
 }
