@@ -1,6 +1,7 @@
 // Ctrl-Break at every kind of wait ends either program with 255, and the
 // music never outlives it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,9 @@
 
 namespace zepa {
 namespace {
+
+// Scratch space of this process alone: builds may run the same tests at once.
+std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
 
 struct BreakCase {
   const char* name;
@@ -46,7 +50,7 @@ const BreakCase kCases[] = {
 class CtrlBreakTest : public ::testing::TestWithParam<BreakCase> {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / (std::string("ctrl_break_") + GetParam().name);
+    dir_ = std::filesystem::path(ScratchRoot()) / (std::string("ctrl_break_") + GetParam().name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();

@@ -1,6 +1,7 @@
 #include "host/headless/headless_session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,9 @@
 
 namespace zepa {
 namespace {
+
+// Scratch space of this process alone: builds may run the same tests at once.
+std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
 
 // Echoes keys until Esc; 'q' quits with 3; 'p' starts polling with KeyPressed and Delay(60).
 int EchoProgram(Machine& m) {
@@ -161,7 +165,7 @@ struct RunResult {
 
 RunResult RunScript(const std::string& args, const std::string& script) {
   // Tests run in parallel processes: each gets files of its own.
-  const std::string dir = ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string dir = ScratchRoot() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::system(("mkdir -p " + dir).c_str());
   const std::string script_path = dir + "/zepa_run_script.txt";
   std::ofstream(script_path) << script;
@@ -214,7 +218,7 @@ RunResult RunIn(const std::string& dir, const std::string& args, const std::stri
 }
 
 TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {
-  const std::string dir = ::testing::TempDir() + "/zepa_run_waits";
+  const std::string dir = ScratchRoot() + "/zepa_run_waits";
   const RunResult r = RunIn(dir, "zepaapp", "idle\nstate s.json\n");
   EXPECT_EQ(r.code, 125);
   EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
@@ -223,7 +227,7 @@ TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {
 }
 
 TEST(ZepaRunTest, TheTimeLimitIsReported) {
-  const std::string dir = ::testing::TempDir() + "/zepa_run_limit";
+  const std::string dir = ScratchRoot() + "/zepa_run_limit";
   const RunResult r = RunIn(dir, "--max-ms 3000 zepaapp", "idle\n");
   EXPECT_EQ(r.code, 125);
   EXPECT_EQ(r.out, "stopped at 3000 ms: time limit\n");
@@ -236,7 +240,7 @@ TEST(ZepaRunTest, TheSameScriptGivesByteIdenticalDumps) {
   std::string first[5], second[5];
   const char* files[] = {"a.txt", "a.hex", "a.json", "a.png", "b.txt"};
   for (std::string* out : {first, second}) {
-    const std::string dir = ::testing::TempDir() + "/zepa_run_same_" + (out == first ? "1" : "2");
+    const std::string dir = ScratchRoot() + "/zepa_run_same_" + (out == first ? "1" : "2");
     RunIn(dir, "zepaapp", script);
     for (int i = 0; i < 5; ++i) out[i] = Slurp(dir + "/" + files[i]);
   }
@@ -254,7 +258,7 @@ TEST(ZepaRunTest, TheSameScriptGivesByteIdenticalDumps) {
 }
 
 TEST(ZepaRunTest, DumpsAfterTheProgramEndedShowTheFinalState) {
-  const std::string dir = ::testing::TempDir() + "/zepa_run_final";
+  const std::string dir = ScratchRoot() + "/zepa_run_final";
   // Quit from the generator's menu: Up from entry 1 stays, Down four times reaches Quit.
   const RunResult r = RunIn(dir, "zepaapp", "idle\nkey Enter\nidle\nkey Down x4\nkey Enter\nidle\nkey a\nwait 10\nstate s.json\n");
   EXPECT_EQ(r.code, 0) << r.out << r.err;

@@ -17,6 +17,9 @@
 namespace zepa {
 namespace {
 
+// Scratch space of this process alone: builds may run the same tests at once.
+std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
+
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& KeyNames() {
@@ -66,7 +69,7 @@ FuzzRun RunStream(const ProgramFn& program, std::uint32_t seed, int keys, int br
 class InScratchDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    outer_ = fs::path(::testing::TempDir()) /
+    outer_ = fs::path(ScratchRoot()) /
              ("keystream_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(outer_);
     fs::create_directories(outer_ / "work");

@@ -1,6 +1,7 @@
 // Long runs in the headless host: an hour of machine time at each program's
 // menu, with memory staying flat and machine time exact to the frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -10,6 +11,9 @@
 
 namespace zepa {
 namespace {
+
+// Scratch space of this process alone: builds may run the same tests at once.
+std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
 
 constexpr int kHourMs = 3'600'000;
 constexpr long kAllowedGrowthKb = 4 * 1024;
@@ -29,7 +33,7 @@ void ExpectFramesMatchTime(const Machine& m, std::uint64_t frames_before, Dots t
 class LongRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / "long_run";
+    dir_ = std::filesystem::path(ScratchRoot()) / "long_run";
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
