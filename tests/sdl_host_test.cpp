@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -382,7 +383,8 @@ class LiveRun {
 std::optional<std::vector<std::uint8_t>> HeadlessPicture(const std::string& program, const std::string& script,
                                                          const fs::path& dir, const std::string& name) {
   const fs::path script_path = dir / (name + ".script");
-  std::ofstream(script_path) << script << "png " << (dir / (name + ".png")).string() << "\n";
+  // The picture is the last frame displayed: give the one that shows the screen as it now stands time to end.
+  std::ofstream(script_path) << script << "wait 100\npng " << (dir / (name + ".png")).string() << "\n";
   const std::string command = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + program + " " +
                               script_path.string() + " >/dev/null 2>&1";
   std::system(command.c_str());
@@ -395,9 +397,9 @@ class WindowHostTest : public testing::Test {
     for (const char* tool : {"Xvfb", "xdotool"}) {
       if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed; the window tests need it";
     }
-    dir_ = fs::temp_directory_path() /
-           ("zepa-sdl-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(getpid()));
+    std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / ("zepa-sdl-" + test + "-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     server_.emplace(dir_);
@@ -414,33 +416,35 @@ class WindowHostTest : public testing::Test {
   std::optional<XServer> server_;
 };
 
-constexpr milliseconds kToGeneratorMenu{40000};
+// Generous: the test machine may be busy with other tests.
+constexpr milliseconds kToGeneratorPrompt{45000};
+constexpr milliseconds kToNextScreen{12000};
 // The generator's selected entry pulses its text through colours; the marks beside it do not.
 constexpr CellBox kPulsingModderText{29, 18, 55, 18};
+// So does the Enter prompt on the bottom row.
+constexpr CellBox kPulsingPrompt{1, 25, 80, 25};
 // Past the logo animation, the Enter prompt and the menu's fade-in.
 constexpr const char* kGeneratorMenuScript = "idle\nkey Enter\nidle\n";
 
 TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClosingEndsWith255) {
   RequireProgram("zepaapp");
+  const auto prompt = HeadlessPicture("zepaapp", "idle\n", dir_, "prompt");
   const auto menu = HeadlessPicture("zepaapp", kGeneratorMenuScript, dir_, "menu");
   const auto marked = HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Enter\nidle\n", dir_, "marked");
-  ASSERT_TRUE(menu && marked) << "zepa-run gave no picture";
+  ASSERT_TRUE(prompt && menu && marked) << "zepa-run gave no picture";
   ASSERT_GT(PixelsDiffering(*menu, *marked, kPulsingModderText), 0) << "the marks must show in the picture";
 
   LiveRun run("zepaapp", dir_, server_->display());
   ASSERT_FALSE(run.Window().empty()) << run.Log();
-  // The logo animation takes its 20 seconds; Enter is pressed until the menu is up.
-  const auto until = steady_clock::now() + kToGeneratorMenu;
-  int differing = -1;
-  while (steady_clock::now() < until && differing != 0) {
-    run.Keys("Return");
-    differing = run.WaitForPicture(*menu, kPulsingModderText, milliseconds(2500));
-    ASSERT_FALSE(run.Ended(milliseconds(0))) << run.Log();
-  }
-  ASSERT_EQ(differing, 0) << "the window never showed the headless menu picture";
+  // The logo animation takes its 20 seconds; then the prompt waits for Enter.
+  ASSERT_EQ(run.WaitForPicture(*prompt, kPulsingPrompt, kToGeneratorPrompt), 0)
+      << "the window never showed the headless Enter prompt\n" << run.Log();
+  run.Keys("Return");
+  ASSERT_EQ(run.WaitForPicture(*menu, kPulsingModderText, kToNextScreen), 0)
+      << "the window never showed the headless menu picture";
 
   run.Keys("Return");
-  EXPECT_EQ(run.WaitForPicture(*marked, kPulsingModderText, milliseconds(5000)), 0)
+  EXPECT_EQ(run.WaitForPicture(*marked, kPulsingModderText, kToNextScreen), 0)
       << "Enter did not mark the modder entry";
 
   ASSERT_TRUE(run.CloseWindow());
@@ -450,14 +454,16 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
 
 struct EndCase {
   const char* name;
+  const char* program;
   bool ctrl_break;  // else the window is closed
 };
 
 class WindowHostEndTest : public WindowHostTest, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(WindowHostEndTest, GeneratorEndsWith255DuringItsLogo) {
-  RequireProgram("zepaapp");
-  LiveRun run("zepaapp", dir_, server_->display());
+// Early on: the generator's logo animation, the reader's raster band.
+TEST_P(WindowHostEndTest, EndsWith255DuringItsOpening) {
+  RequireProgram(GetParam().program);
+  LiveRun run(GetParam().program, dir_, server_->display());
   ASSERT_FALSE(run.Window().empty()) << run.Log();
   std::this_thread::sleep_for(milliseconds(1500));
   ASSERT_FALSE(run.Ended(milliseconds(0))) << run.Log();
@@ -471,8 +477,88 @@ TEST_P(WindowHostEndTest, GeneratorEndsWith255DuringItsLogo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WindowHostEndTest,
-                         testing::Values(EndCase{"CtrlBreak", true}, EndCase{"WindowClosed", false}),
+                         testing::Values(EndCase{"GeneratorCtrlBreak", "zepaapp", true},
+                                         EndCase{"GeneratorWindowClosed", "zepaapp", false},
+                                         EndCase{"ReaderCtrlBreak", "zepamag", true},
+                                         EndCase{"ReaderWindowClosed", "zepamag", false}),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the reader, with sound
+
+// Peak sample of each 100 ms of 48000 Hz stereo 16-bit sound.
+std::vector<int> PeaksPerTenthSecond(const fs::path& raw) {
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<int> peaks;
+  constexpr int kSamplesPerTenth = 48000 / 10 * 2;
+  std::vector<std::int16_t> block(kSamplesPerTenth);
+  while (in.read(reinterpret_cast<char*>(block.data()), block.size() * sizeof(std::int16_t))) {
+    int peak = 0;
+    for (std::int16_t v : block) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    peaks.push_back(peak);
+  }
+  return peaks;
+}
+
+constexpr milliseconds kToReaderMenu{15000};
+// Long enough for the intro's fade-in to end and the raster band to wait for a key.
+constexpr milliseconds kIntroSettles{2500};
+// Past the intro's raster band (any key ends it) to the contents menu.
+constexpr const char* kReaderMenuScript = "wait 3000\nkey Enter\nidle\n";
+
+// Presses `key` once (pressing again could undo it) and waits for the window to show `expected`.
+bool PressAndSee(LiveRun& run, const std::string& key, const std::vector<std::uint8_t>& expected,
+                 milliseconds timeout = kToNextScreen) {
+  run.Keys(key);
+  return run.WaitForPicture(expected, std::nullopt, timeout) == 0;
+}
+
+TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceAtTheEnd) {
+  RequireProgram("zepamag");
+  const auto menu = HeadlessPicture("zepamag", kReaderMenuScript, dir_, "menu");
+  const auto page = HeadlessPicture("zepamag", std::string(kReaderMenuScript) + "key Enter\nidle\n", dir_, "page");
+  ASSERT_TRUE(menu && page) << "zepa-run gave no picture";
+
+  const fs::path sound = dir_ / "sound.raw";
+  LiveRun run("zepamag", dir_, server_->display(),
+              {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+  ASSERT_FALSE(run.Window().empty()) << run.Log();
+  std::this_thread::sleep_for(kIntroSettles);
+  ASSERT_TRUE(PressAndSee(run, "Return", *menu, kToReaderMenu)) << "no contents menu\n" << run.Log();
+  ASSERT_TRUE(PressAndSee(run, "Return", *page)) << "Enter did not open the page";
+  ASSERT_TRUE(PressAndSee(run, "Escape", *menu)) << "Esc did not return to the menu";
+  std::this_thread::sleep_for(milliseconds(1000));
+  run.Keys("Escape");  // the exit screen, and the music fades out
+  ASSERT_TRUE(run.Ended(milliseconds(10000))) << "the reader did not end after Esc";
+  EXPECT_EQ(run.exit_code(), 0) << run.Log();
+
+  const std::vector<int> peaks = PeaksPerTenthSecond(sound);
+  ASSERT_GT(peaks.size(), 40u) << "too little sound was written";
+  const int loudest = *std::max_element(peaks.begin(), peaks.end());
+  EXPECT_GT(loudest, 2000) << "the music was not heard";
+  for (std::size_t i = peaks.size() - 3; i < peaks.size(); ++i) {
+    EXPECT_LT(peaks[i], loudest / 100) << "still sounding " << (peaks.size() - i) * 100 << " ms before the end";
+  }
+}
+
+TEST_F(WindowHostTest, ClosingTheReaderWhileItsMusicPlaysEndsWith255) {
+  RequireProgram("zepamag");
+  const auto menu = HeadlessPicture("zepamag", kReaderMenuScript, dir_, "menu");
+  ASSERT_TRUE(menu) << "zepa-run gave no picture";
+  const fs::path sound = dir_ / "sound.raw";
+  LiveRun run("zepamag", dir_, server_->display(),
+              {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+  ASSERT_FALSE(run.Window().empty()) << run.Log();
+  std::this_thread::sleep_for(kIntroSettles);
+  ASSERT_TRUE(PressAndSee(run, "Return", *menu, kToReaderMenu)) << "no contents menu\n" << run.Log();
+  std::this_thread::sleep_for(milliseconds(1500));
+  const std::vector<int> peaks = PeaksPerTenthSecond(sound);
+  ASSERT_FALSE(peaks.empty());
+  EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 2000) << "the music was not playing";
+
+  ASSERT_TRUE(run.CloseWindow());
+  ASSERT_TRUE(run.Ended(milliseconds(5000))) << "closing the window did not end the reader";
+  EXPECT_EQ(run.exit_code(), 255) << run.Log();
+}
 
 }  // namespace
 }  // namespace zepa
