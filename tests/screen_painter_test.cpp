@@ -173,7 +173,8 @@ class PainterTest : public testing::Test {
       for (int c = 0; c < kColumns; ++c) {
         const VirtualTerminal::Cell& got = vt.At(r, c);
         const TerminalCell& cell = want.cells[r * kColumns + c];
-        if ((got.glyph != cell.glyph || got.fg != cell.fg || got.bg != cell.bg) && wrong++ < 5) {
+        // What the cell shows: a blank's foreground and a full block's background are not seen.
+        if (!cell.LooksLike(TerminalCell{got.glyph, got.fg, got.bg}) && wrong++ < 5) {
           ADD_FAILURE() << "cell " << c + 1 << "," << r + 1 << ": glyph " << std::hex << static_cast<std::uint32_t>(got.glyph)
                         << " vs " << static_cast<std::uint32_t>(cell.glyph) << ", fg " << got.fg << " vs " << cell.fg << ", bg " << got.bg << " vs "
                         << cell.bg;
@@ -249,9 +250,28 @@ TEST_F(PainterTest, AFadeSendsEveryCellsNewColour) {
     ExpectShows(frame);
   }
   for (int cell = 0; cell < kColumns * kRows; ++cell) {
-    EXPECT_EQ(vt.cells[cell].fg, 0u);
-    EXPECT_EQ(vt.cells[cell].bg, 0u);
+    if (vt.cells[cell].glyph != U' ') EXPECT_EQ(vt.cells[cell].fg, 0u);
+    if (vt.cells[cell].glyph != U'\u2588') EXPECT_EQ(vt.cells[cell].bg, 0u);
   }
+}
+
+TEST_F(PainterTest, ColoursThatCannotBeSeenAreNotSent) {
+  for (int cell = 0; cell < kColumns * kRows; ++cell) frame.text[cell * 2] = ' ', frame.text[cell * 2 + 1] = 0x07;
+  // A blank's foreground and a full block's background change: nothing to send.
+  SetCell(frame, 0, 0, ' ', 0x17);
+  SetCell(frame, 1, 0, 0xDB, 0x17);
+  Paint();
+  SetCell(frame, 0, 0, ' ', 0x1E);
+  SetCell(frame, 1, 0, 0xDB, 0x47);
+  EXPECT_EQ(Paint(), "");
+  // A row of blanks whose background fades takes one colour change, no foreground.
+  for (int x = 0; x < kColumns; ++x) SetCell(frame, x, 5, ' ', static_cast<std::uint8_t>(0x20 | (x % 16)));
+  Paint();
+  SetDac(frame, 2, 10, 20, 30);
+  const std::string out = Paint();
+  ExpectShows(frame);
+  EXPECT_EQ(out.find("38;"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 120u);
 }
 
 TEST_F(PainterTest, EachRowTakesTheDacAtItsMiddleScanLine) {
@@ -397,7 +417,7 @@ TEST_F(PainterTest, In256ColoursAFadeStepBelowTheCubesResolutionSendsNothing) {
   for (int entry = 0; entry < 64; ++entry) SetDac(frame, entry, 62, 62, 62);
   EXPECT_EQ(Paint(ColourDepth::kXterm256), "");
   ExpectShows(frame, ColourDepth::kXterm256);
-  EXPECT_EQ(vt.At(0, 0).fg, 231u);
+  EXPECT_EQ(vt.At(0, 1).fg, 231u);
 }
 
 TEST(LeaveSequence, ResetsColoursShowsTheCursorAndMovesBelowTheScreen) {

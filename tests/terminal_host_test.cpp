@@ -235,7 +235,9 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
     ASSERT_GE(cells.size(), 70u) << "row " << row;
     for (int x = 61; x <= 70; ++x) {
       const std::uint8_t attr = reader.AttrAt(x, row);
-      EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15)) << "column " << x << ", row " << row;
+      if (cells[x - 1].glyph != U' ') {  // a blank's foreground is never sent
+        EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15)) << "column " << x << ", row " << row;
+      }
       EXPECT_EQ(cells[x - 1].bg, DacColour(reader.machine(), (attr >> 4) & 7)) << "column " << x << ", row " << row;
     }
   }

@@ -133,7 +133,7 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   if (all) {
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     at_ = Position{0, 0};
-    pen_known_ = false;
+    pen_fg_known_ = pen_bg_known_ = false;
     cursor_shown_ = false;
     shape_known_ = false;
     valid_ = true;
@@ -146,7 +146,7 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
 void ScreenPainter::PaintRow(const TerminalPicture& picture, int row, bool all, std::string& out) {
   const TerminalCell* want = &picture.cells[row * kColumns];
   const TerminalCell* have = &shown_.cells[row * kColumns];
-  auto changed = [&](int column) { return all || !(want[column] == have[column]); };
+  auto changed = [&](int column) { return all || !want[column].LooksLike(have[column]); };
   for (int column = 0; column < kColumns; ++column) {
     if (changed(column)) {
       PutCell(want[column], row, column, out);
@@ -154,12 +154,9 @@ void ScreenPainter::PaintRow(const TerminalPicture& picture, int row, bool all, 
     }
     // Write through a short stretch of unchanged cells in the current pen
     // when a changed cell follows and the cursor is already here.
-    if (!(at_ == Position{row, column}) || !pen_known_) continue;
+    if (!(at_ == Position{row, column})) continue;
     int end = column;
-    while (end < kColumns && end - column < kWriteThroughCells && !changed(end) && want[end].fg == pen_fg_ &&
-           want[end].bg == pen_bg_) {
-      ++end;
-    }
+    while (end < kColumns && end - column < kWriteThroughCells && !changed(end) && PenDraws(want[end])) ++end;
     if (end < kColumns && end > column && changed(end)) {
       for (; column < end; ++column) PutCell(want[column], row, column, out);
       --column;
@@ -186,18 +183,22 @@ void ScreenPainter::MoveTo(int row, int column, std::string& out) {
   at_ = Position{row, column};
 }
 
+bool ScreenPainter::PenDraws(const TerminalCell& cell) const {
+  return (!cell.ShowsForeground() || (pen_fg_known_ && pen_fg_ == cell.fg)) &&
+         (!cell.ShowsBackground() || (pen_bg_known_ && pen_bg_ == cell.bg));
+}
+
 void ScreenPainter::SetPen(const TerminalCell& cell, std::string& out) {
-  const bool fg = !pen_known_ || cell.fg != pen_fg_;
-  const bool bg = !pen_known_ || cell.bg != pen_bg_;
+  const bool fg = cell.ShowsForeground() && (!pen_fg_known_ || cell.fg != pen_fg_);
+  const bool bg = cell.ShowsBackground() && (!pen_bg_known_ || cell.bg != pen_bg_);
   if (!fg && !bg) return;
   out += "\x1b[";
   if (fg) AppendColour(true, cell.fg, out);
   if (fg && bg) out += ';';
   if (bg) AppendColour(false, cell.bg, out);
   out += 'm';
-  pen_known_ = true;
-  pen_fg_ = cell.fg;
-  pen_bg_ = cell.bg;
+  if (fg) pen_fg_known_ = true, pen_fg_ = cell.fg;
+  if (bg) pen_bg_known_ = true, pen_bg_ = cell.bg;
 }
 
 void ScreenPainter::AppendColour(bool foreground, TerminalColour colour, std::string& out) const {

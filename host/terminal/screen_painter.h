@@ -26,6 +26,14 @@ struct TerminalCell {
   char32_t glyph = U' ';
   TerminalColour fg = 0, bg = 0;
   bool operator==(const TerminalCell&) const = default;
+  // A blank shows no foreground and a full block no background: those
+  // colours need not be sent, which keeps fades and raster bands cheap.
+  bool ShowsForeground() const { return glyph != U' '; }
+  bool ShowsBackground() const { return glyph != U'\u2588'; }
+  // Whether the terminal shows the two cells the same.
+  bool LooksLike(const TerminalCell& other) const {
+    return glyph == other.glyph && (!ShowsForeground() || fg == other.fg) && (!ShowsBackground() || bg == other.bg);
+  }
 };
 
 enum class CursorShape { kUnderline, kBlock };
@@ -76,8 +84,9 @@ class ScreenPainter {
   FrameCapture last_frame_;  // what shown_ was made from
   TerminalPicture shown_{};
   Position at_;
-  bool pen_known_ = false;
+  bool pen_fg_known_ = false, pen_bg_known_ = false;
   TerminalColour pen_fg_ = 0, pen_bg_ = 0;
+  bool PenDraws(const TerminalCell& cell) const;
   bool cursor_shown_ = false;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
