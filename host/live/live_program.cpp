@@ -79,15 +79,7 @@ void LiveProgram::RequestClose() {
 bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
   std::lock_guard lock(frame_mutex_);
   if (newest_sequence_ == *seen) return false;
-  out.number = newest_.number;
-  out.start = newest_.start;
-  out.text = newest_.text;
-  out.font = newest_.font;
-  out.dac = newest_.dac;
-  out.dac_writes.assign(newest_.dac_writes.begin(), newest_.dac_writes.end());
-  out.cursor_start = newest_.cursor_start;
-  out.cursor_end = newest_.cursor_end;
-  out.cursor_offset = newest_.cursor_offset;
+  out = newest_;  // keeps the vectors' storage: no allocation once warmed up
   *seen = newest_sequence_;
   return true;
 }
@@ -120,15 +112,7 @@ void LiveProgram::TimeAdvanced(Machine& m) {
 void LiveProgram::FrameCompleted(Machine&, const FrameCapture& frame) {
   {
     std::lock_guard lock(frame_mutex_);
-    newest_.number = frame.number;
-    newest_.start = frame.start;
-    newest_.text = frame.text;
-    newest_.font = frame.font;
-    newest_.dac = frame.dac;
-    newest_.dac_writes.assign(frame.dac_writes.begin(), frame.dac_writes.end());
-    newest_.cursor_start = frame.cursor_start;
-    newest_.cursor_end = frame.cursor_end;
-    newest_.cursor_offset = frame.cursor_offset;
+    newest_ = frame;
     ++newest_sequence_;
   }
   if (frame_listener_) frame_listener_();
