@@ -34,7 +34,7 @@ struct SdlVideo {
 
 struct HostOptions {
   ScaleMode scale = ScaleMode::kAspect;
-  bool stats = false;  // ZEPA_STATS=1: frames presented, on exit
+  bool stats = false;  // ZEPA_STATS=1: frames presented, every second and on exit
 };
 
 std::string_view Env(const char* name) {
@@ -136,6 +136,23 @@ void HandleEvent(Presenter& p, const SDL_Event& event, Uint32 frame_event, const
   }
 }
 
+// Counts for benchmarks: one line a second, so a phase's rate is the
+// difference of two lines, and a summary at the end.
+struct StatsClock {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point started = Clock::now();
+  Clock::time_point next_line = started + std::chrono::seconds(1);
+  double Seconds() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
+};
+
+void PrintStatsLine(const std::string& title, const Presenter& p, StatsClock& clock) {
+  if (StatsClock::Clock::now() < clock.next_line) return;
+  clock.next_line += std::chrono::seconds(1);
+  std::fprintf(stderr, "%s stats: %.3f s, %llu presented, %llu emulated\n", title.c_str(), clock.Seconds(),
+               static_cast<unsigned long long>(p.presented),
+               static_cast<unsigned long long>(p.live.machine().FramesCompleted()));
+}
+
 void PrintStats(const std::string& title, const Presenter& p, double seconds) {
   std::fprintf(stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
                title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
@@ -175,22 +192,21 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   SdlAudio audio(live.machine());
 
   Presenter presenter{window, live};
-  const auto started = std::chrono::steady_clock::now();
+  StatsClock stats_clock;
   live.Start();
   while (!live.Finished()) {
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, kIdleWaitMs)) continue;
-    do {
-      if (event.type == frame_event) wake_pending.store(false);
-      HandleEvent(presenter, event, frame_event, title);
-    } while (SDL_PollEvent(&event));
+    if (SDL_WaitEventTimeout(&event, kIdleWaitMs)) {
+      do {
+        if (event.type == frame_event) wake_pending.store(false);
+        HandleEvent(presenter, event, frame_event, title);
+      } while (SDL_PollEvent(&event));
+    }
+    if (options->stats) PrintStatsLine(title, presenter, stats_clock);
   }
   audio.Close();
   live.WaitFinished(std::chrono::milliseconds(0));
-  if (options->stats) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    PrintStats(title, presenter, elapsed.count());
-  }
+  if (options->stats) PrintStats(title, presenter, stats_clock.Seconds());
   return live.ExitCode().value_or(kHostFailure);
 }
 
