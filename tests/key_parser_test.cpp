@@ -64,14 +64,18 @@ TEST_P(KeyParserTable, GivesTheBiosKeystrokes) {
 const Case kCases[] = {
     {"cursor keys, CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},
     {"cursor keys, SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", {kUp, kDown, kRight, kLeft}},
-    {"home and end, all forms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+    {"home and end, all forms",
+     "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
      {kHome, kEnd, kHome, kEnd, kHome, kEnd, kHome, kEnd}},
     {"editing block", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kIns, kDel, kPgUp, kPgDn}},
     {"F1-F4 SS3 and CSI", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[1;2P", {F(1), F(2), F(3), F(4), F(1)}},
-    {"F1-F10 tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"F1-F10 tilde",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10)}},
     {"Linux console F1-F5", "\x1b[[A\x1b[[E", {F(1), F(5)}},
-    {"modifiers read past", "\x1b[1;5A\x1b[1;2D\x1b[3;5~\x1b[6;3~\x1b[15;2~", {kUp, kLeft, kDel, kPgDn, F(5)}},
+    {"modifiers read past",
+     "\x1b[1;5A\x1b[1;2D\x1b[3;5~\x1b[6;3~\x1b[15;2~",
+     {kUp, kLeft, kDel, kPgDn, F(5)}},
     {"enter both ways", "\r\n", {kEnter, kEnter}},
     {"keypad enter", "\x1bOM", {kEnter}},
     {"backspace both ways, tab", std::string("\x7f\x08\t"), {kBackspace, kBackspace, kTab}},
@@ -85,7 +89,11 @@ const Case kCases[] = {
     {"utf-8 letters to code page 437", "\xc3\xa9\xc3\x84\xc3\x9f", {{0, 130}, {0, 142}, {0, 225}}},
     {"utf-8 line drawing", "\xe2\x94\x80", {{0, 196}}},
     {"unmappable characters dropped", "\xe2\x82\xacq\xf0\x9f\x98\x80", {{0x10, 'q'}}},
-    {"broken utf-8 dropped, text around kept", "a\xc3k\xe2\x94" "b\xff" "c\x80", {{0x1E, 'a'}, {0x25, 'k'}, {0x30, 'b'}, {0x2E, 'c'}}},
+    {"broken utf-8 dropped, text around kept",
+     "a\xc3k\xe2\x94"
+     "b\xff"
+     "c\x80",
+     {{0x1E, 'a'}, {0x25, 'k'}, {0x30, 'b'}, {0x2E, 'c'}}},
     {"unknown sequences give nothing", "\x1b[99~\x1b[5;3R\x1b[200~\x1b[<0;3;4M\x1b[?1;2c\x1b[1$A", {}},
     {"a sequence cut by a control byte", "\x1b[1;\rq", {kEnter, {0x10, 'q'}}},
     {"partial sequence at the end is dropped", "\x1b[1;5", {}},
@@ -93,7 +101,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyParserTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST(KeyParser, EverySplitOfASequenceGivesTheSameKeys) {
   const std::string streams[] = {"\x1b[1;5A", "\x1b[21~", "\x1bOP", "\xe2\x94\x80", "\x1b[[B", "a\x1b[3~b"};
@@ -150,7 +160,8 @@ TEST(KeyParser, NoiseNeverHangsAndNeverYieldsAKeyFromAPartialSequence) {
   // whole stream (a piece ending mid-sequence yields nothing early); with
   // long gaps between pieces the parser must still end empty.
   std::mt19937 rng(1994);
-  const std::string alphabet = std::string("\x1b[O;0123456789~ABCDPQRSHF\xc3\xa9\xe2\x94\x80\x03\r\x7f") + "az";
+  const std::string alphabet =
+      std::string("\x1b[O;0123456789~ABCDPQRSHF\xc3\xa9\xe2\x94\x80\x03\r\x7f") + "az";
   for (int round = 0; round < 2000; ++round) {
     std::string stream;
     const int length = static_cast<int>(rng() % 40);

@@ -175,9 +175,10 @@ class PainterTest : public testing::Test {
         const TerminalCell& cell = want.cells[r * kColumns + c];
         // What the cell shows: a blank's foreground and a full block's background are not seen.
         if (!cell.LooksLike(TerminalCell{got.glyph, got.fg, got.bg}) && wrong++ < 5) {
-          ADD_FAILURE() << "cell " << c + 1 << "," << r + 1 << ": glyph " << std::hex << static_cast<std::uint32_t>(got.glyph)
-                        << " vs " << static_cast<std::uint32_t>(cell.glyph) << ", fg " << got.fg << " vs " << cell.fg << ", bg " << got.bg << " vs "
-                        << cell.bg;
+          ADD_FAILURE() << "cell " << c + 1 << "," << r + 1 << ": glyph " << std::hex
+                        << static_cast<std::uint32_t>(got.glyph) << " vs "
+                        << static_cast<std::uint32_t>(cell.glyph) << ", fg " << got.fg << " vs " << cell.fg
+                        << ", bg " << got.bg << " vs " << cell.bg;
         }
       }
     }
@@ -212,8 +213,9 @@ TEST_F(PainterTest, FirstPaintDrawsEveryCellInItsGlyphAndDacColours) {
   EXPECT_EQ(vt.At(0, 3).glyph, U'\u2302');
   EXPECT_EQ(vt.At(0, 4).glyph, U'\u2554');
   // DAC v (6 bits) shows as (v * 255 + 31) / 63.
-  auto scaled = [](int entry) { return Rgb((entry * 255 + 31) / 63, ((63 - entry) * 255 + 31) / 63,
-                                           ((entry * 7) % 64 * 255 + 31) / 63); };
+  auto scaled = [](int entry) {
+    return Rgb((entry * 255 + 31) / 63, ((63 - entry) * 255 + 31) / 63, ((entry * 7) % 64 * 255 + 31) / 63);
+  };
   EXPECT_EQ(vt.At(0, 2).fg, scaled(62));
   EXPECT_EQ(vt.At(0, 2).bg, scaled(20));
   EXPECT_EQ(vt.At(0, 3).fg, scaled(56));
@@ -244,7 +246,8 @@ TEST_F(PainterTest, AFadeSendsEveryCellsNewColour) {
   Paint();
   for (int step = 1; step <= 4; ++step) {
     for (int entry = 0; entry < 64; ++entry) {
-      SetDac(frame, entry, entry * (4 - step) / 4, (63 - entry) * (4 - step) / 4, (entry * 7) % 64 * (4 - step) / 4);
+      SetDac(frame, entry, entry * (4 - step) / 4, (63 - entry) * (4 - step) / 4,
+             (entry * 7) % 64 * (4 - step) / 4);
     }
     Paint();
     ExpectShows(frame);
@@ -256,7 +259,8 @@ TEST_F(PainterTest, AFadeSendsEveryCellsNewColour) {
 }
 
 TEST_F(PainterTest, ColoursThatCannotBeSeenAreNotSent) {
-  for (int cell = 0; cell < kColumns * kRows; ++cell) frame.text[cell * 2] = ' ', frame.text[cell * 2 + 1] = 0x07;
+  for (int cell = 0; cell < kColumns * kRows; ++cell)
+    frame.text[cell * 2] = ' ', frame.text[cell * 2 + 1] = 0x07;
   // A blank's foreground and a full block's background change: nothing to send.
   SetCell(frame, 0, 0, ' ', 0x17);
   SetCell(frame, 1, 0, 0xDB, 0x17);
@@ -302,7 +306,8 @@ TEST_F(PainterTest, BlinkingTextLosesItsForegroundEverySixteenFrames) {
     std::uint64_t number;
     bool shown;
   };
-  for (const Phase phase : {Phase{0, true}, Phase{15, true}, Phase{16, false}, Phase{31, false}, Phase{32, true}}) {
+  for (const Phase phase :
+       {Phase{0, true}, Phase{15, true}, Phase{16, false}, Phase{31, false}, Phase{32, true}}) {
     frame.number = phase.number;
     Paint();
     ExpectShows(frame);
@@ -388,9 +393,9 @@ TEST(ColourFallback, NearestXterm256Entries) {
     int r, g, b, index;
   };
   const Case cases[] = {
-      {0, 0, 0, 16},       {255, 255, 255, 231}, {255, 0, 0, 196},  {0, 0, 170, 19},
-      {95, 135, 175, 67},  {128, 128, 128, 244}, {8, 8, 8, 232},    {238, 238, 238, 255},
-      {170, 85, 0, 130},   {85, 255, 255, 87},   {20, 20, 24, 233},
+      {0, 0, 0, 16},      {255, 255, 255, 231}, {255, 0, 0, 196},  {0, 0, 170, 19},
+      {95, 135, 175, 67}, {128, 128, 128, 244}, {8, 8, 8, 232},    {238, 238, 238, 255},
+      {170, 85, 0, 130},  {85, 255, 255, 87},   {20, 20, 24, 233},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NearestXterm256(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),

@@ -3,16 +3,15 @@
 // headless by the same keys, and the terminal's modes are checked after
 // every way of leaving. Skipped when tmux is not installed.
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -22,10 +21,10 @@
 #include <vector>
 
 #include "host/headless/headless_session.h"
+#include "host/programs.h"
 #include "host/terminal/screen_painter.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
-#include "host/programs.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
 
@@ -81,7 +80,8 @@ std::vector<PaneCell> ParseCapturedRow(const std::string& line, Pen& pen) {
       if (line[end] == 'm') {
         std::vector<int> n;
         std::stringstream params(line.substr(i + 2, end - i - 2));
-        for (std::string part; std::getline(params, part, ';');) n.push_back(part.empty() ? 0 : std::stoi(part));
+        for (std::string part; std::getline(params, part, ';');)
+          n.push_back(part.empty() ? 0 : std::stoi(part));
         if (n.empty()) n.push_back(0);
         for (std::size_t k = 0; k < n.size(); ++k) {
           if (n[k] == 0) fg = bg = 0xFFFFFFFF;
@@ -119,17 +119,20 @@ class TerminalRun {
     mkdir(dir_.c_str(), 0755);
     const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/" + program;
     std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nstty -g > before\n"
-                                     << "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " << binary << "\n"
-                                     << "echo $? > code\nstty -g > after\nexec sleep 300\n";
-    Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
-         "/run.sh'");
+                                    << "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " << binary
+                                    << "\n"
+                                    << "echo $? > code\nstty -g > after\nexec sleep 300\n";
+    Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
+         dir_ + "/run.sh'");
   }
   ~TerminalRun() {
     Tmux("kill-server");
     Shell("rm -rf " + dir_);
   }
 
-  std::string Tmux(const std::string& args) const { return Shell("tmux -u -L " + socket_ + " " + args + " 2>&1"); }
+  std::string Tmux(const std::string& args) const {
+    return Shell("tmux -u -L " + socket_ + " " + args + " 2>&1");
+  }
   void Keys(const std::string& keys) const { Tmux("send-keys -t run " + keys); }
   std::string Text() const { return Tmux("capture-pane -p -t run"); }
   std::vector<std::string> Lines(bool colours) const {
@@ -199,7 +202,8 @@ std::vector<std::string> PaneLines(const TerminalRun& run) {
 }
 
 // The pane shows the headless screen, waiting a while for it to get there.
-void ExpectPaneShows(const TerminalRun& run, const HeadlessSession& session, std::chrono::milliseconds timeout) {
+void ExpectPaneShows(const TerminalRun& run, const HeadlessSession& session,
+                     std::chrono::milliseconds timeout) {
   const std::vector<std::string> want = HeadlessLines(session);
   run.WaitFor([&](const std::string&) { return PaneLines(run) == want; }, timeout);
   const std::vector<std::string> got = PaneLines(run);
@@ -215,8 +219,8 @@ std::uint32_t DacColour(const Machine& machine, int text_colour) {
 
 bool ProgramBuilt(const char* name) { return ProgramByName(name).has_value(); }
 
-#define SKIP_WITHOUT(program)                                                    \
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";                      \
+#define SKIP_WITHOUT(program)                               \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"; \
   if (!ProgramBuilt(program)) GTEST_SKIP() << program << " is not in this build"
 
 TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCleanly) {
@@ -225,10 +229,12 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   reader.Idle();
 
   TerminalRun run("zepamag", 70, 20);
-  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "zepamag needs an 80x25 terminal"); }, 5s))
+  ASSERT_TRUE(
+      run.WaitFor([](const std::string& t) { return Contains(t, "zepamag needs an 80x25 terminal"); }, 5s))
       << run.Text();
   run.Tmux("resize-window -t run -x 80 -y 25");
-  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return !Contains(t, "needs an 80x25"); }, 3s)) << run.Text();
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return !Contains(t, "needs an 80x25"); }, 3s))
+      << run.Text();
   std::this_thread::sleep_for(500ms);
   run.Keys("Space");
   reader.Press("Space");
@@ -245,9 +251,11 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
     for (int x = 61; x <= 70; ++x) {
       const std::uint8_t attr = reader.AttrAt(x, row);
       if (cells[x - 1].glyph != U' ') {  // a blank's foreground is never sent
-        EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15)) << "column " << x << ", row " << row;
+        EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15))
+            << "column " << x << ", row " << row;
       }
-      EXPECT_EQ(cells[x - 1].bg, DacColour(reader.machine(), (attr >> 4) & 7)) << "column " << x << ", row " << row;
+      EXPECT_EQ(cells[x - 1].bg, DacColour(reader.machine(), (attr >> 4) & 7))
+          << "column " << x << ", row " << row;
     }
   }
   EXPECT_EQ(reader.AttrAt(61, 3) & 15, 11);
@@ -282,7 +290,8 @@ TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheModesComeBack) {
   TerminalRun run("zepamag", 80, 25);
   std::this_thread::sleep_for(1s);
   run.Keys("Space");
-  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s)) << run.Text();
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s))
+      << run.Text();
   run.Keys("C-c");
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
   run.ExpectModesRestored();
@@ -338,7 +347,8 @@ class Pty {
     std::string out;
     char buffer[1024];
     fcntl(master_, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
 
@@ -354,8 +364,8 @@ std::string LeaveSequenceSeen() {
 }
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 TEST(RawTerminal, RawWhileItLivesAndAsFoundAfterwards) {

@@ -23,9 +23,24 @@ std::optional<Keystroke> TildeKey(int number) {
     std::string_view name;
   };
   static constexpr std::array<Entry, 18> kTilde{{
-      {1, "Home"}, {2, "Ins"}, {3, "Del"}, {4, "End"}, {5, "PgUp"}, {6, "PgDn"},
-      {7, "Home"}, {8, "End"}, {11, "F1"}, {12, "F2"}, {13, "F3"}, {14, "F4"},
-      {15, "F5"}, {17, "F6"}, {18, "F7"}, {19, "F8"}, {20, "F9"}, {21, "F10"},
+      {1, "Home"},
+      {2, "Ins"},
+      {3, "Del"},
+      {4, "End"},
+      {5, "PgUp"},
+      {6, "PgDn"},
+      {7, "Home"},
+      {8, "End"},
+      {11, "F1"},
+      {12, "F2"},
+      {13, "F3"},
+      {14, "F4"},
+      {15, "F5"},
+      {17, "F6"},
+      {18, "F7"},
+      {19, "F8"},
+      {20, "F9"},
+      {21, "F10"},
   }};
   for (const Entry& entry : kTilde) {
     if (entry.number == number) return Named(entry.name);
@@ -37,18 +52,30 @@ std::optional<Keystroke> TildeKey(int number) {
 // programs know only the plain keys.
 std::optional<Keystroke> LetterKey(char letter) {
   switch (letter) {
-    case 'A': return Named("Up");
-    case 'B': return Named("Down");
-    case 'C': return Named("Right");
-    case 'D': return Named("Left");
-    case 'H': return Named("Home");
-    case 'F': return Named("End");
-    case 'P': return Named("F1");
-    case 'Q': return Named("F2");
-    case 'R': return Named("F3");
-    case 'S': return Named("F4");
-    case 'Z': return Keystroke{0x0F, 0};  // Shift+Tab, as the BIOS reports it
-    default: return std::nullopt;
+    case 'A':
+      return Named("Up");
+    case 'B':
+      return Named("Down");
+    case 'C':
+      return Named("Right");
+    case 'D':
+      return Named("Left");
+    case 'H':
+      return Named("Home");
+    case 'F':
+      return Named("End");
+    case 'P':
+      return Named("F1");
+    case 'Q':
+      return Named("F2");
+    case 'R':
+      return Named("F3");
+    case 'S':
+      return Named("F4");
+    case 'Z':
+      return Keystroke{0x0F, 0};  // Shift+Tab, as the BIOS reports it
+    default:
+      return std::nullopt;
   }
 }
 
@@ -193,13 +220,22 @@ std::size_t KeyParser::ParseUtf8(std::vector<KeyEvent>& out) {
 
 void KeyParser::ParseControl(std::uint8_t byte, std::vector<KeyEvent>& out) {
   switch (byte) {
-    case kCtrlC: out.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}}); return;
+    case kCtrlC:
+      out.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
+      return;
     case 13:
-    case 10: Emit(Named("Enter"), out); return;
+    case 10:
+      Emit(Named("Enter"), out);
+      return;
     case 127:
-    case 8: Emit(Named("Backspace"), out); return;
-    case 9: Emit(Named("Tab"), out); return;
-    default: break;
+    case 8:
+      Emit(Named("Backspace"), out);
+      return;
+    case 9:
+      Emit(Named("Tab"), out);
+      return;
+    default:
+      break;
   }
   if (byte >= 1 && byte <= 26) {
     // Ctrl with a letter: the letter's scan code and the control character.

@@ -36,7 +36,7 @@ class KeyParser {
 
  private:
   std::size_t ParsePending(std::vector<KeyEvent>& out);  // bytes consumed
-  std::size_t ParseEscape(std::vector<KeyEvent>& out);  // 0: needs more bytes
+  std::size_t ParseEscape(std::vector<KeyEvent>& out);   // 0: needs more bytes
   std::size_t ParseUtf8(std::vector<KeyEvent>& out);
   void ParseControl(std::uint8_t byte, std::vector<KeyEvent>& out);
 

@@ -65,11 +65,12 @@ void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
 // Whether two frames show the same picture; cheaper than building it.
 bool SamePicture(const FrameCapture& a, const FrameCapture& b) {
   return (a.number / 16) % 2 == (b.number / 16) % 2 && a.cursor_start == b.cursor_start &&
-         a.cursor_end == b.cursor_end && a.cursor_offset == b.cursor_offset && a.text == b.text && a.dac == b.dac &&
-         a.dac_writes.size() == b.dac_writes.size() &&
-         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(), [](const DacWrite& x, const DacWrite& y) {
-           return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
-         });
+         a.cursor_end == b.cursor_end && a.cursor_offset == b.cursor_offset && a.text == b.text &&
+         a.dac == b.dac && a.dac_writes.size() == b.dac_writes.size() &&
+         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
+                    [](const DacWrite& x, const DacWrite& y) {
+                      return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
+                    });
 }
 
 }  // namespace
@@ -99,7 +100,8 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth) {
   const bool blink_hidden = (frame.number / 16) % 2 == 1;
   for (int row = 0; row < kRows; ++row) {
     const int middle_line = row * kCellLines + kCellLines / 2;
-    for (; next_write < frame.dac_writes.size() && frame.dac_writes[next_write].line <= middle_line; ++next_write) {
+    for (; next_write < frame.dac_writes.size() && frame.dac_writes[next_write].line <= middle_line;
+         ++next_write) {
       const DacWrite& w = frame.dac_writes[next_write];
       dac[w.index * 3] = w.r, dac[w.index * 3 + 1] = w.g, dac[w.index * 3 + 2] = w.b;
     }

@@ -32,7 +32,8 @@ struct TerminalCell {
   bool ShowsBackground() const { return glyph != U'\u2588'; }
   // Whether the terminal shows the two cells the same.
   bool LooksLike(const TerminalCell& other) const {
-    return glyph == other.glyph && (!ShowsForeground() || fg == other.fg) && (!ShowsBackground() || bg == other.bg);
+    return glyph == other.glyph && (!ShowsForeground() || fg == other.fg) &&
+           (!ShowsBackground() || bg == other.bg);
   }
 };
 

@@ -37,7 +37,8 @@ class QuietStderr {
 
 }  // namespace
 
-TerminalAudio::TerminalAudio(Machine& machine) : machine_(machine), silent_start_(std::chrono::steady_clock::now()) {
+TerminalAudio::TerminalAudio(Machine& machine)
+    : machine_(machine), silent_start_(std::chrono::steady_clock::now()) {
   QuietStderr quiet;
   // The terminal host handles SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -75,8 +76,8 @@ void TerminalAudio::Callback(void* self, std::uint8_t* stream, int length) {
 void TerminalAudio::KeepTime() {
   if (playing()) return;
   const auto elapsed = std::chrono::steady_clock::now() - silent_start_;
-  const std::int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                           kSampleRateHz / 1'000'000;
+  const std::int64_t due =
+      std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRateHz / 1'000'000;
   const std::int64_t frames = due - silent_frames_done_;
   if (frames <= 0) return;
   machine_.RenderSound(nullptr, static_cast<int>(frames));
