@@ -245,7 +245,7 @@ void MutateBinary(Random& rng, std::string& bytes) {
       bytes.insert(rng.Below(bytes.size() + 1),
                    std::string(1 + rng.Below(8), static_cast<char>(rng.Below(256))));
       return;
-    default:  // a stretch of characters in random colours, blinking included
+    default:  // many bytes at once: characters, colours and blink bits all over the screen
       for (std::size_t n = rng.Below(200); n > 0 && !bytes.empty(); --n) {
         bytes[rng.Below(bytes.size())] = static_cast<char>(rng.Below(256));
       }
@@ -257,7 +257,7 @@ void MutateBinary(Random& rng, std::string& bytes) {
 
 struct Tool {
   const char* name;
-  std::vector<std::string> seed_globs;  // "dir/" + extension, under the source or binary tree
+  std::vector<std::string> seed_dirs;  // under the source tree, or the binary tree for built inputs
   bool seeds_in_binary_tree;
   bool binary_input;
   // Arguments after the tool's name; the random source picks among variants.
@@ -345,7 +345,7 @@ std::string Slurp(const fs::path& path) {
 std::vector<Seed> Seeds(const Tool& tool) {
   std::vector<Seed> seeds;
   const fs::path root = tool.seeds_in_binary_tree ? ZEPA_BINARY_DIR : ZEPA_SOURCE_DIR;
-  for (const std::string& dir : tool.seed_globs) {
+  for (const std::string& dir : tool.seed_dirs) {
     if (!fs::is_directory(root / dir)) continue;
     std::vector<fs::path> paths;
     for (const auto& e : fs::directory_iterator(root / dir)) {
