@@ -456,6 +456,7 @@ struct EndCase {
   const char* name;
   const char* program;
   bool ctrl_break;  // else the window is closed
+  const char* audio_driver = "dummy";
 };
 
 class WindowHostEndTest : public WindowHostTest, public testing::WithParamInterface<EndCase> {};
@@ -463,7 +464,8 @@ class WindowHostEndTest : public WindowHostTest, public testing::WithParamInterf
 // Early on: the generator's logo animation, the reader's raster band.
 TEST_P(WindowHostEndTest, EndsWith255DuringItsOpening) {
   RequireProgram(GetParam().program);
-  LiveRun run(GetParam().program, dir_, server_->display());
+  const std::string driver = GetParam().audio_driver;
+  LiveRun run(GetParam().program, dir_, server_->display(), {"SDL_AUDIODRIVER=" + driver});
   ASSERT_FALSE(run.Window().empty()) << run.Log();
   std::this_thread::sleep_for(milliseconds(1500));
   ASSERT_FALSE(run.Ended(milliseconds(0))) << run.Log();
@@ -474,13 +476,21 @@ TEST_P(WindowHostEndTest, EndsWith255DuringItsOpening) {
   }
   ASSERT_TRUE(run.Ended(milliseconds(5000))) << "the program did not end";
   EXPECT_EQ(run.exit_code(), 255) << run.Log();
+  // Without a sound device the program runs silent, saying so once.
+  const std::string log = run.Log();
+  const std::size_t said = log.find("no sound");
+  EXPECT_EQ(said != std::string::npos, driver != "dummy") << log;
+  if (said != std::string::npos) {
+    EXPECT_EQ(log.find("no sound", said + 1), std::string::npos) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, WindowHostEndTest,
                          testing::Values(EndCase{"GeneratorCtrlBreak", "zepaapp", true},
                                          EndCase{"GeneratorWindowClosed", "zepaapp", false},
                                          EndCase{"ReaderCtrlBreak", "zepamag", true},
-                                         EndCase{"ReaderWindowClosed", "zepamag", false}),
+                                         EndCase{"ReaderWindowClosed", "zepamag", false},
+                                         EndCase{"ReaderWithoutASoundDevice", "zepamag", true, "nosuchdriver"}),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the reader, with sound

@@ -1,7 +1,5 @@
 #include "host/sdl/sdl_audio.h"
 
-#include <cstdio>
-
 #include "platform/sound.h"
 
 namespace zepa {
@@ -15,7 +13,7 @@ constexpr int kChannels = 2;
 SdlAudio::SdlAudio(Machine& machine) : machine_(machine) {
   // Audio is started apart from video so that a machine without sound still shows the program.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    error_ = SDL_GetError();
     return;
   }
   subsystem_ = true;
@@ -30,7 +28,7 @@ SdlAudio::SdlAudio(Machine& machine) : machine_(machine) {
   // No changes allowed: SDL converts to whatever the device really takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    error_ = SDL_GetError();
     return;
   }
   SDL_PauseAudioDevice(device_, 0);

@@ -4,19 +4,22 @@
 // runs silent.
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/machine.h"
 
 namespace zepa {
 
 class SdlAudio {
  public:
-  // Opens and starts the device; on failure writes one line to standard error.
+  // Opens and starts the device; on failure error() says why and nothing plays.
   explicit SdlAudio(Machine& machine);
   ~SdlAudio() { Close(); }
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool playing() const { return device_ != 0; }
+  const std::string& error() const { return error_; }
   // Stops the callback for good; after it the Machine is no longer touched.
   void Close();
 
@@ -26,6 +29,7 @@ class SdlAudio {
   Machine& machine_;
   bool subsystem_ = false;
   SDL_AudioDeviceID device_ = 0;
+  std::string error_;
 };
 
 }  // namespace zepa

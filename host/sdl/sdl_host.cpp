@@ -185,11 +185,12 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     if (wake_pending.exchange(true)) return;
     SDL_Event event{};
     event.type = frame_event;
-    SDL_PushEvent(&event);
+    if (SDL_PushEvent(&event) <= 0) wake_pending.store(false);  // a full queue: try again next frame
   };
   live.SetFrameListener(wake);
   live.SetFinishListener(wake);
   SdlAudio audio(live.machine());
+  if (!audio.playing()) std::fprintf(stderr, "%s: no sound, running silent: %s\n", title.c_str(), audio.error().c_str());
 
   Presenter presenter{window, live};
   StatsClock stats_clock;
@@ -201,6 +202,8 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
         if (event.type == frame_event) wake_pending.store(false);
         HandleEvent(presenter, event, frame_event, title);
       } while (SDL_PollEvent(&event));
+    } else {
+      ShowNewestFrame(presenter);  // a wake-up lost on the way costs at most this long
     }
     if (options->stats) PrintStatsLine(title, presenter, stats_clock);
   }
