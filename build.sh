@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpng-dev zlib1g-dev
-          console-data libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux)
+          console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux)
 
 install_missing() {
   local missing=()

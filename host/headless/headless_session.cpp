@@ -30,11 +30,12 @@ constexpr std::array<NamedKey, 25> kNamedKeys{{
 
 // Scan codes of the US keyboard's character keys, for keystrokes that name a character.
 std::uint8_t ScanOfCharacter(std::uint8_t ch) {
-  static constexpr std::string_view kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static constexpr std::uint8_t kFirstScan[] = {0x02, 0x10, 0x1E, 0x2B};
-  const char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
-  for (int r = 0; r < 4; ++r) {
-    const std::size_t at = kRows[r].find(lower);
+  // Each row of keys, unshifted and shifted.
+  static constexpr std::string_view kRows[] = {"1234567890-=", "!@#$%^&*()_+", "qwertyuiop[]", "QWERTYUIOP{}",
+                                               "asdfghjkl;'`", "ASDFGHJKL:\"~", "\\zxcvbnm,./", "|ZXCVBNM<>?"};
+  static constexpr std::uint8_t kFirstScan[] = {0x02, 0x02, 0x10, 0x10, 0x1E, 0x1E, 0x2B, 0x2B};
+  for (int r = 0; r < 8; ++r) {
+    const std::size_t at = kRows[r].find(static_cast<char>(ch));
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirstScan[r] + at);
   }
   if (ch == ' ') return 0x39;
