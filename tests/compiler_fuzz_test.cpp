@@ -43,7 +43,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A sanitized tool takes ten times as long to start, mostly in the kernel.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultCases = 100;
+#else
 constexpr int kDefaultCases = 400;
+#endif
 constexpr std::uint64_t kDefaultSeed = 0x7A65'7061'F022'2026ull;
 constexpr unsigned kTimeoutSeconds = 10;
 // Exit code the sanitizers use in the tools we start, so that a report can
