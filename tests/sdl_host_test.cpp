@@ -44,10 +44,10 @@ struct RectCase {
 TEST(PictureRectTest, FillsTheOutputAtTheMonitorsShapeOrInWholeMultiples) {
   const RectCase cases[] = {
       {960, 720, ScaleMode::kAspect, {0, 0, 960, 720}},
-      {1920, 1080, ScaleMode::kAspect, {240, 0, 1440, 1080}},   // pillar-boxed
-      {1000, 1000, ScaleMode::kAspect, {0, 125, 1000, 750}},    // letter-boxed
+      {1920, 1080, ScaleMode::kAspect, {240, 0, 1440, 1080}},  // pillar-boxed
+      {1000, 1000, ScaleMode::kAspect, {0, 125, 1000, 750}},   // letter-boxed
       {720, 400, ScaleMode::kAspect, {93, 0, 533, 400}},
-      {1, 1, ScaleMode::kAspect, {0, 0, 1, 1}},                 // never an empty rectangle
+      {1, 1, ScaleMode::kAspect, {0, 0, 1, 1}},  // never an empty rectangle
       {0, 0, ScaleMode::kAspect, {0, 0, 1, 1}},
       {1440, 800, ScaleMode::kInteger, {0, 0, 1440, 800}},
       {1920, 1080, ScaleMode::kInteger, {240, 140, 1440, 800}},
@@ -67,8 +67,8 @@ TEST(PictureRectTest, FirstWindowSizeFitsTheDesktop) {
     ScaleMode mode;
     int w, h;
   } const cases[] = {
-      {1920, 1080, ScaleMode::kAspect, 960, 720}, {1024, 768, ScaleMode::kAspect, 960, 720},
-      {800, 600, ScaleMode::kAspect, 800, 600},   {1280, 600, ScaleMode::kAspect, 800, 600},
+      {1920, 1080, ScaleMode::kAspect, 960, 720},   {1024, 768, ScaleMode::kAspect, 960, 720},
+      {800, 600, ScaleMode::kAspect, 800, 600},     {1280, 600, ScaleMode::kAspect, 800, 600},
       {1920, 1080, ScaleMode::kInteger, 1440, 800}, {1024, 768, ScaleMode::kInteger, 720, 400},
   };
   for (const Case& c : cases) {
@@ -112,8 +112,14 @@ TEST(SamePictureTest, EveryVisibleDifferenceCountsAsAChange) {
       {"an attribute", [](FrameCapture& f) { f.text[1] = 0x1F; }},
       {"a font line", [](FrameCapture& f) { f.font[16 * 'A' + 5] ^= 0x80; }},
       {"a DAC entry", [](FrameCapture& f) { f.dac[3 * 63 + 2] = 1; }},
-      {"a DAC write in mid-frame", [](FrameCapture& f) { f.dac_writes.push_back({100, 0, 63, 0, 0}); }},
-      {"the line of a DAC write", [](FrameCapture& f) { f.dac_writes = {{101, 0, 42, 0, 0}}; }},
+      {"a DAC write in mid-frame",
+       [](FrameCapture& f) {
+         f.dac_writes.push_back({100, 0, 63, 0, 0});
+       }},
+      {"the line of a DAC write",
+       [](FrameCapture& f) {
+         f.dac_writes = {{101, 0, 42, 0, 0}};
+       }},
       {"the cursor shown", [](FrameCapture& f) { f.cursor_start = 0x0D; }},
   };
   FrameCapture base = StillFrame(0);
@@ -217,12 +223,14 @@ class XServer {
     for (int n = 97; n <= 120 && display_.empty(); ++n) {
       const std::string name = ":" + std::to_string(n);
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
+      pid_ =
+          Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
       const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
       for (int i = 0; i < 100; ++i) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // that number was taken after all
-        if (fs::exists(socket) && Capture("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1 && echo up") == "up\n") {
+        if (fs::exists(socket) &&
+            Capture("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1 && echo up") == "up\n") {
           display_ = name;
           break;
         }
@@ -380,8 +388,9 @@ class LiveRun {
 };
 
 // The picture zepa-run gives for a key script.
-std::optional<std::vector<std::uint8_t>> HeadlessPicture(const std::string& program, const std::string& script,
-                                                         const fs::path& dir, const std::string& name) {
+std::optional<std::vector<std::uint8_t>> HeadlessPicture(const std::string& program,
+                                                         const std::string& script, const fs::path& dir,
+                                                         const std::string& name) {
   const fs::path script_path = dir / (name + ".script");
   // The picture is the last frame displayed: give the one that shows the screen as it now stands time to end.
   std::ofstream(script_path) << script << "wait 100\npng " << (dir / (name + ".png")).string() << "\n";
@@ -430,7 +439,8 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
   RequireProgram("zepaapp");
   const auto prompt = HeadlessPicture("zepaapp", "idle\n", dir_, "prompt");
   const auto menu = HeadlessPicture("zepaapp", kGeneratorMenuScript, dir_, "menu");
-  const auto marked = HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Enter\nidle\n", dir_, "marked");
+  const auto marked =
+      HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Enter\nidle\n", dir_, "marked");
   ASSERT_TRUE(prompt && menu && marked) << "zepa-run gave no picture";
   ASSERT_GT(PixelsDiffering(*menu, *marked, kPulsingModderText), 0) << "the marks must show in the picture";
 
@@ -438,7 +448,8 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
   ASSERT_FALSE(run.Window().empty()) << run.Log();
   // The logo animation takes its 20 seconds; then the prompt waits for Enter.
   ASSERT_EQ(run.WaitForPicture(*prompt, kPulsingPrompt, kToGeneratorPrompt), 0)
-      << "the window never showed the headless Enter prompt\n" << run.Log();
+      << "the window never showed the headless Enter prompt\n"
+      << run.Log();
   run.Keys("Return");
   ASSERT_EQ(run.WaitForPicture(*menu, kPulsingModderText, kToNextScreen), 0)
       << "the window never showed the headless menu picture";
@@ -485,13 +496,14 @@ TEST_P(WindowHostEndTest, EndsWith255DuringItsOpening) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, WindowHostEndTest,
-                         testing::Values(EndCase{"GeneratorCtrlBreak", "zepaapp", true},
-                                         EndCase{"GeneratorWindowClosed", "zepaapp", false},
-                                         EndCase{"ReaderCtrlBreak", "zepamag", true},
-                                         EndCase{"ReaderWindowClosed", "zepamag", false},
-                                         EndCase{"ReaderWithoutASoundDevice", "zepamag", true, "nosuchdriver"}),
-                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WindowHostEndTest,
+    testing::Values(EndCase{"GeneratorCtrlBreak", "zepaapp", true},
+                    EndCase{"GeneratorWindowClosed", "zepaapp", false},
+                    EndCase{"ReaderCtrlBreak", "zepamag", true},
+                    EndCase{"ReaderWindowClosed", "zepamag", false},
+                    EndCase{"ReaderWithoutASoundDevice", "zepamag", true, "nosuchdriver"}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the reader, with sound
 
@@ -525,7 +537,8 @@ bool PressAndSee(LiveRun& run, const std::string& key, const std::vector<std::ui
 TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceAtTheEnd) {
   RequireProgram("zepamag");
   const auto menu = HeadlessPicture("zepamag", kReaderMenuScript, dir_, "menu");
-  const auto page = HeadlessPicture("zepamag", std::string(kReaderMenuScript) + "key Enter\nidle\n", dir_, "page");
+  const auto page =
+      HeadlessPicture("zepamag", std::string(kReaderMenuScript) + "key Enter\nidle\n", dir_, "page");
   ASSERT_TRUE(menu && page) << "zepa-run gave no picture";
 
   const fs::path sound = dir_ / "sound.raw";
@@ -546,7 +559,8 @@ TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceA
   const int loudest = *std::max_element(peaks.begin(), peaks.end());
   EXPECT_GT(loudest, 2000) << "the music was not heard";
   for (std::size_t i = peaks.size() - 3; i < peaks.size(); ++i) {
-    EXPECT_LT(peaks[i], loudest / 100) << "still sounding " << (peaks.size() - i) * 100 << " ms before the end";
+    EXPECT_LT(peaks[i], loudest / 100)
+        << "still sounding " << (peaks.size() - i) * 100 << " ms before the end";
   }
 }
 

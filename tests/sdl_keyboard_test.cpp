@@ -28,18 +28,19 @@ TEST_P(KeyEventTest, GivesTheBiosKeystroke) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyEventTest,
-    testing::Values(KeyCase{"Enter", SDLK_RETURN, 0, 0x1C, 13}, KeyCase{"KeypadEnter", SDLK_KP_ENTER, 0, 0x1C, 13},
-                    KeyCase{"Esc", SDLK_ESCAPE, 0, 0x01, 27}, KeyCase{"Backspace", SDLK_BACKSPACE, 0, 0x0E, 8},
-                    KeyCase{"Tab", SDLK_TAB, 0, 0x0F, 9}, KeyCase{"ShiftTab", SDLK_TAB, KMOD_LSHIFT, 0x0F, 0},
-                    KeyCase{"Up", SDLK_UP, 0, 0x48, 0}, KeyCase{"Down", SDLK_DOWN, 0, 0x50, 0},
-                    KeyCase{"Left", SDLK_LEFT, 0, 0x4B, 0}, KeyCase{"Right", SDLK_RIGHT, 0, 0x4D, 0},
-                    KeyCase{"Home", SDLK_HOME, 0, 0x47, 0}, KeyCase{"End", SDLK_END, 0, 0x4F, 0},
-                    KeyCase{"PgUp", SDLK_PAGEUP, 0, 0x49, 0}, KeyCase{"PgDn", SDLK_PAGEDOWN, 0, 0x51, 0},
-                    KeyCase{"Ins", SDLK_INSERT, 0, 0x52, 0}, KeyCase{"Del", SDLK_DELETE, 0, 0x53, 0},
-                    KeyCase{"ShiftedUp", SDLK_UP, KMOD_RSHIFT, 0x48, 0}, KeyCase{"F1", SDLK_F1, 0, 0x3B, 0},
-                    KeyCase{"F5", SDLK_F5, 0, 0x3F, 0}, KeyCase{"F10", SDLK_F10, 0, 0x44, 0},
-                    KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, 0x1E, 1}, KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, 0x2E, 3},
-                    KeyCase{"CtrlZ", SDLK_z, KMOD_LCTRL, 0x2C, 26}),
+    testing::Values(
+        KeyCase{"Enter", SDLK_RETURN, 0, 0x1C, 13}, KeyCase{"KeypadEnter", SDLK_KP_ENTER, 0, 0x1C, 13},
+        KeyCase{"Esc", SDLK_ESCAPE, 0, 0x01, 27}, KeyCase{"Backspace", SDLK_BACKSPACE, 0, 0x0E, 8},
+        KeyCase{"Tab", SDLK_TAB, 0, 0x0F, 9}, KeyCase{"ShiftTab", SDLK_TAB, KMOD_LSHIFT, 0x0F, 0},
+        KeyCase{"Up", SDLK_UP, 0, 0x48, 0}, KeyCase{"Down", SDLK_DOWN, 0, 0x50, 0},
+        KeyCase{"Left", SDLK_LEFT, 0, 0x4B, 0}, KeyCase{"Right", SDLK_RIGHT, 0, 0x4D, 0},
+        KeyCase{"Home", SDLK_HOME, 0, 0x47, 0}, KeyCase{"End", SDLK_END, 0, 0x4F, 0},
+        KeyCase{"PgUp", SDLK_PAGEUP, 0, 0x49, 0}, KeyCase{"PgDn", SDLK_PAGEDOWN, 0, 0x51, 0},
+        KeyCase{"Ins", SDLK_INSERT, 0, 0x52, 0}, KeyCase{"Del", SDLK_DELETE, 0, 0x53, 0},
+        KeyCase{"ShiftedUp", SDLK_UP, KMOD_RSHIFT, 0x48, 0}, KeyCase{"F1", SDLK_F1, 0, 0x3B, 0},
+        KeyCase{"F5", SDLK_F5, 0, 0x3F, 0}, KeyCase{"F10", SDLK_F10, 0, 0x44, 0},
+        KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, 0x1E, 1}, KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, 0x2E, 3},
+        KeyCase{"CtrlZ", SDLK_z, KMOD_LCTRL, 0x2C, 26}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(TypingKeysTest, LeaveTheirKeystrokeToTextInput) {
@@ -58,11 +59,16 @@ TEST(HostKeysTest, BreakFullscreenAndScreenshotStayWithTheHost) {
     HostAction action;
   };
   const Case cases[] = {
-      {SDLK_PAUSE, KMOD_LCTRL, HostAction::kBreak},   {SDLK_PAUSE, KMOD_RCTRL, HostAction::kBreak},
-      {SDLK_CANCEL, 0, HostAction::kBreak},           {SDLK_PAUSE, 0, HostAction::kNone},
-      {SDLK_RETURN, KMOD_LALT, HostAction::kFullscreen}, {SDLK_KP_ENTER, KMOD_RALT, HostAction::kFullscreen},
-      {SDLK_RETURN, 0, HostAction::kNone},            {SDLK_F5, KMOD_LCTRL, HostAction::kScreenshot},
-      {SDLK_F5, 0, HostAction::kNone},                {SDLK_c, KMOD_LCTRL, HostAction::kNone},
+      {SDLK_PAUSE, KMOD_LCTRL, HostAction::kBreak},
+      {SDLK_PAUSE, KMOD_RCTRL, HostAction::kBreak},
+      {SDLK_CANCEL, 0, HostAction::kBreak},
+      {SDLK_PAUSE, 0, HostAction::kNone},
+      {SDLK_RETURN, KMOD_LALT, HostAction::kFullscreen},
+      {SDLK_KP_ENTER, KMOD_RALT, HostAction::kFullscreen},
+      {SDLK_RETURN, 0, HostAction::kNone},
+      {SDLK_F5, KMOD_LCTRL, HostAction::kScreenshot},
+      {SDLK_F5, 0, HostAction::kNone},
+      {SDLK_c, KMOD_LCTRL, HostAction::kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostActionOfKey(c.key, c.modifiers), c.action)
@@ -90,12 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
     Text, TextInputTest,
     testing::Values(TextCase{"Letter", "a", 0, {{0x1E, 'a'}}},
                     TextCase{"ShiftedLetterKeepsItsKeysScanCode", "Q", KMOD_LSHIFT, {{0x10, 'Q'}}},
-                    TextCase{"Space", " ", 0, {{0x39, ' '}}},
-                    TextCase{"Digit", "7", 0, {{0x08, '7'}}},
+                    TextCase{"Space", " ", 0, {{0x39, ' '}}}, TextCase{"Digit", "7", 0, {{0x08, '7'}}},
                     TextCase{"AccentedLetter", "\u00e9", 0, {{0, 130}}},
                     TextCase{"ShadeBlock", "\u2591", 0, {{0, 176}}},
                     TextCase{"EuroSignHasNoForm", "\u20ac", 0, {}},
-                    TextCase{"SeveralCharactersInOneEvent", "o\u00e4!", 0, {{0x18, 'o'}, {0, 132}, {0, '!'}}},
+                    TextCase{"SeveralCharactersInOneEventShiftedDigitKeepsItsKey", "o\u00e4!", 0, {{0x18, 'o'}, {0, 132}, {0x02, '!'}}},
                     TextCase{"UnmappableDroppedOthersKept", "a\u20acb", 0, {{0x1E, 'a'}, {0x30, 'b'}}},
                     TextCase{"NothingWhileAltIsHeld", "x", KMOD_LALT, {}},
                     TextCase{"NothingWhileRightAltIsHeld", "\u00e9", KMOD_RALT, {}},

@@ -154,10 +154,11 @@ void PrintStatsLine(const std::string& title, const Presenter& p, StatsClock& cl
 }
 
 void PrintStats(const std::string& title, const Presenter& p, double seconds) {
-  std::fprintf(stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
-               title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
-               seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0,
-               static_cast<unsigned long long>(p.live.machine().FramesCompleted()), p.window.RendererName().c_str());
+  std::fprintf(
+      stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
+      title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
+      seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0,
+      static_cast<unsigned long long>(p.live.machine().FramesCompleted()), p.window.RendererName().c_str());
 }
 
 }  // namespace
@@ -190,7 +191,8 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   live.SetFrameListener(wake);
   live.SetFinishListener(wake);
   SdlAudio audio(live.machine());
-  if (!audio.playing()) std::fprintf(stderr, "%s: no sound, running silent: %s\n", title.c_str(), audio.error().c_str());
+  if (!audio.playing())
+    std::fprintf(stderr, "%s: no sound, running silent: %s\n", title.c_str(), audio.error().c_str());
 
   Presenter presenter{window, live};
   StatsClock stats_clock;

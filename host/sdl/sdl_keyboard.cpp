@@ -17,18 +17,18 @@ struct KeyEntry {
 
 // Scan codes of the PC keyboard (set 1), as INT 16h hands them to programs.
 constexpr std::array kKeyTable = {
-    KeyEntry{SDLK_RETURN, {0x1C, 13}},   KeyEntry{SDLK_KP_ENTER, {0x1C, 13}},
-    KeyEntry{SDLK_ESCAPE, {0x01, 27}},   KeyEntry{SDLK_BACKSPACE, {0x0E, 8}},
-    KeyEntry{SDLK_TAB, {0x0F, 9}},       KeyEntry{SDLK_UP, {0x48, 0}},
-    KeyEntry{SDLK_DOWN, {0x50, 0}},      KeyEntry{SDLK_LEFT, {0x4B, 0}},
-    KeyEntry{SDLK_RIGHT, {0x4D, 0}},     KeyEntry{SDLK_HOME, {0x47, 0}},
-    KeyEntry{SDLK_END, {0x4F, 0}},       KeyEntry{SDLK_PAGEUP, {0x49, 0}},
-    KeyEntry{SDLK_PAGEDOWN, {0x51, 0}},  KeyEntry{SDLK_INSERT, {0x52, 0}},
-    KeyEntry{SDLK_DELETE, {0x53, 0}},    KeyEntry{SDLK_F1, {0x3B, 0}},
-    KeyEntry{SDLK_F2, {0x3C, 0}},        KeyEntry{SDLK_F3, {0x3D, 0}},
-    KeyEntry{SDLK_F4, {0x3E, 0}},        KeyEntry{SDLK_F5, {0x3F, 0}},
-    KeyEntry{SDLK_F6, {0x40, 0}},        KeyEntry{SDLK_F7, {0x41, 0}},
-    KeyEntry{SDLK_F8, {0x42, 0}},        KeyEntry{SDLK_F9, {0x43, 0}},
+    KeyEntry{SDLK_RETURN, {0x1C, 13}},  KeyEntry{SDLK_KP_ENTER, {0x1C, 13}},
+    KeyEntry{SDLK_ESCAPE, {0x01, 27}},  KeyEntry{SDLK_BACKSPACE, {0x0E, 8}},
+    KeyEntry{SDLK_TAB, {0x0F, 9}},      KeyEntry{SDLK_UP, {0x48, 0}},
+    KeyEntry{SDLK_DOWN, {0x50, 0}},     KeyEntry{SDLK_LEFT, {0x4B, 0}},
+    KeyEntry{SDLK_RIGHT, {0x4D, 0}},    KeyEntry{SDLK_HOME, {0x47, 0}},
+    KeyEntry{SDLK_END, {0x4F, 0}},      KeyEntry{SDLK_PAGEUP, {0x49, 0}},
+    KeyEntry{SDLK_PAGEDOWN, {0x51, 0}}, KeyEntry{SDLK_INSERT, {0x52, 0}},
+    KeyEntry{SDLK_DELETE, {0x53, 0}},   KeyEntry{SDLK_F1, {0x3B, 0}},
+    KeyEntry{SDLK_F2, {0x3C, 0}},       KeyEntry{SDLK_F3, {0x3D, 0}},
+    KeyEntry{SDLK_F4, {0x3E, 0}},       KeyEntry{SDLK_F5, {0x3F, 0}},
+    KeyEntry{SDLK_F6, {0x40, 0}},       KeyEntry{SDLK_F7, {0x41, 0}},
+    KeyEntry{SDLK_F8, {0x42, 0}},       KeyEntry{SDLK_F9, {0x43, 0}},
     KeyEntry{SDLK_F10, {0x44, 0}},
 };
 

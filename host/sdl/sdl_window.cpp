@@ -114,7 +114,8 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
 }
 
 bool SdlWindow::CreateRenderer() {
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  renderer_.reset(
+      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   // A renderer the user chose with SDL_RENDER_DRIVER is kept whatever it is.
   const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   if (renderer_ && !chosen && DrawsGlInSoftware(renderer_.get())) renderer_.reset();
