@@ -105,6 +105,8 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
     error_ = std::string("cannot make the picture texture: ") + SDL_GetError();
     return;
   }
+  // The picture is opaque: blending it would only cost time.
+  SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(texture_.get(),
                           mode == ScaleMode::kInteger ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   // Black until the first frame arrives.
