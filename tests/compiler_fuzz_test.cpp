@@ -524,7 +524,8 @@ Case MakeCase(const Tool& tool, const std::vector<Seed>& seeds, const std::vecto
                                                        : seeds[rng.Below(seeds.size())];
   std::string bytes = seed.bytes;
   if (n >= seeds.size() + edges.size()) {
-    for (std::size_t k = 1 + rng.Below(4); k > 0; --k)
+    // Half the cases change one thing, so more of them get past the first check.
+    for (std::size_t k = rng.OneIn(2) ? 1 : 2 + rng.Below(3); k > 0; --k)
       (tool.binary_input ? MutateBinary : MutateText)(rng, bytes);
   } else if (n >= seeds.size()) {
     bytes = edges[n - seeds.size()];
