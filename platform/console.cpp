@@ -143,6 +143,7 @@ void Console::PutChar(std::uint8_t ch) {
 
 void Console::WriteText(std::string_view text) {
   m_.PlatformCall(kConsoleCallDots + kCharDots * static_cast<Dots>(text.size()));
+  m_.CheckBreak();
   for (char ch : text) PutChar(static_cast<std::uint8_t>(ch));
   SyncHardwareCursor();
 }
@@ -165,6 +166,7 @@ bool Console::KeyPressed() {
 
 std::uint8_t Console::ReadKey() {
   m_.PlatformCall(kKeyboardPollDots);
+  m_.CheckBreak();
   ConsoleState& c = m_.con;
   if (c.extended_pending) {
     c.extended_pending = false;
@@ -183,6 +185,7 @@ std::uint8_t Console::ReadKey() {
     hooks->WaitForKey(m_);
     m_.RefreshWakeTime();
     m_.PlatformCall(kKeyboardPollDots);
+    m_.CheckBreak();
   }
 }
 

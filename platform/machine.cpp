@@ -129,7 +129,11 @@ void Machine::PostBreak() {
   input_pending_.store(true, std::memory_order_release);
 }
 
-void Machine::PostClose() { PostBreak(); }
+void Machine::PostClose() {
+  std::lock_guard lock(input_mutex_);
+  pending_close_ = true;
+  input_pending_.store(true, std::memory_order_release);
+}
 
 void Machine::DeliverPendingInput() {
   if (interrupts_masked) return;  // the keyboard interrupt waits
@@ -139,8 +143,14 @@ void Machine::DeliverPendingInput() {
     pending_keys_.pop_front();
   }
   if (pending_break_) {
+    keyboard.head = keyboard.tail;
+    PushKeyToBuffer(Keystroke{0, 0});
     break_raised_ = true;
     pending_break_ = false;
+  }
+  if (pending_close_) {
+    close_raised_ = true;
+    pending_close_ = false;
   }
   input_pending_.store(false, std::memory_order_release);
 }
@@ -174,12 +184,18 @@ std::size_t Machine::KeysWaiting() const {
 void Machine::PlatformCall(Dots cost) {
   ++platform_calls_;
   if (input_pending_.load(std::memory_order_acquire)) DeliverPendingInput();
-  if (break_raised_) HandleBreak();
+  if (close_raised_) HandleBreak();
   Advance(cost);
+}
+
+void Machine::CheckBreak() {
+  if (input_pending_.load(std::memory_order_acquire)) DeliverPendingInput();
+  if (break_raised_ || close_raised_) HandleBreak();
 }
 
 void Machine::HandleBreak() {
   break_raised_ = false;
+  close_raised_ = false;
   keyboard.head = keyboard.tail;
   con.extended_pending = false;
   {

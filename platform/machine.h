@@ -100,8 +100,12 @@ class Machine {
 
   // --- input from hosts; safe to call from any thread ---
   void PostKey(Keystroke key);
-  void PostBreak();  // Ctrl-Break
-  void PostClose();  // the window closed or the terminal went away: ends like Ctrl-Break
+  // Ctrl-Break: the keyboard interrupt empties the buffer and leaves a 0000h
+  // word in it; the program notices at its next ReadKey or console write.
+  void PostBreak();
+  // The window closed or the terminal went away: ends the program the same
+  // way, but at its very next platform call.
+  void PostClose();
   bool InputPending() const { return input_pending_.load(std::memory_order_acquire); }
 
   // --- state the platform units share; tests and hosts may read it ---
@@ -130,8 +134,10 @@ class Machine {
 
   // --- used by the platform units ---
   // Every platform call begins here: costs time, delivers waiting input,
-  // and ends the program on Ctrl-Break or close.
+  // and ends the program when its window was closed.
   void PlatformCall(Dots cost);
+  // Where a Ctrl-Break is noticed: ReadKey and console writes.
+  void CheckBreak();
   bool PushKeyToBuffer(Keystroke key);  // false when the buffer is full
   std::optional<Keystroke> PopKeyFromBuffer();
   bool BufferEmpty() const { return keyboard.head == keyboard.tail; }
@@ -160,7 +166,9 @@ class Machine {
   std::mutex input_mutex_;
   std::deque<Keystroke> pending_keys_;
   bool pending_break_ = false;
-  bool break_raised_ = false;  // delivered Ctrl-Break, acted on at the next platform call
+  bool pending_close_ = false;
+  bool break_raised_ = false;  // a delivered Ctrl-Break, not yet noticed
+  bool close_raised_ = false;
   std::atomic<bool> input_pending_{false};
 
   std::mutex sound_mutex_;

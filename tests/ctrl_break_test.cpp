@@ -39,7 +39,6 @@ const BreakCase kCases[] = {
     {"reader_page_fade", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Key("Enter"); s.Wait(300); }},
     {"reader_page", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Press("Enter"); }},
     {"reader_list_page", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Press("Down"); s.Press("Enter"); }},
-    {"reader_exit_delay", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Key("Esc"); s.Wait(2500); }},
     {"generator_logo", "zepaapp", [](HeadlessSession& s) { s.Wait(6000); }},
     {"generator_prompt", "zepaapp", [](HeadlessSession& s) { s.Idle(); }},
     {"generator_menu_fade", "zepaapp", [](HeadlessSession& s) { s.Idle(); s.Key("Enter"); s.Wait(300); }},

@@ -76,10 +76,37 @@ TEST(KeyboardTest, CtrlBreakDropsKeysWritesCaretCAndEndsWith255) {
   EXPECT_TRUE(m.BufferEmpty());
 }
 
-TEST(KeyboardTest, CtrlBreakIsNoticedInAnyPlatformCall) {
+TEST(KeyboardTest, CtrlBreakIsNoticedAtTheNextReadKeyOrWriteOnly) {
   Machine m;
+  m.PushKeyToBuffer(Char('a'));
   m.PostBreak();
-  EXPECT_THROW(m.video().In(port::kInputStatus), ProgramEnd);
+  m.video().In(port::kInputStatus);
+  m.console().Delay(100);
+  // The keyboard interrupt has emptied the buffer and left a 0000h word.
+  EXPECT_EQ(m.KeysWaiting(), 1u);
+  EXPECT_TRUE(m.console().KeyPressed());
+  EXPECT_THROW(m.console().WriteText("x"), ProgramEnd);
+  EXPECT_TRUE(m.BufferEmpty());
+}
+
+TEST(KeyboardTest, ACloseEndsTheProgramAtTheNextPlatformCall) {
+  Machine m;
+  m.PostClose();
+  try {
+    m.video().In(port::kInputStatus);
+    FAIL() << "the close was not noticed";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 255);
+  }
+}
+
+TEST(KeyboardTest, CtrlBreakWhileMaskedWaitsForTheUnmask) {
+  Machine m;
+  m.video().MaskInterrupts();
+  m.PostBreak();
+  EXPECT_NO_THROW(m.console().WriteText("x"));
+  m.video().UnmaskInterrupts();
+  EXPECT_THROW(m.console().WriteText("y"), ProgramEnd);
 }
 
 // --- the clock ---

@@ -139,14 +139,16 @@ TEST(ReaderBreak, CtrlBreakEndsTheReaderAndStopsTheMusic) {
   }
 }
 
-TEST(ReaderBreak, CtrlBreakDuringTheIntroEndsBeforeAnyMusic) {
+// The band ends on the word Ctrl-Break leaves in the buffer; the break itself
+// is noticed at the first console write, the menu's, after the music started.
+TEST(ReaderBreak, CtrlBreakDuringTheIntroIsNoticedAtTheFirstWrite) {
   ReaderRun run;
   HeadlessSession& s = run.s();
+  s.Idle();
   s.Key("CtrlBreak");
-  s.Press("Enter");
   s.RunToEnd();
   EXPECT_EQ(s.ExitCode(), 255);
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kNone);
+  EXPECT_EQ(s.machine().music_status, MusicStatus::kStopped);
 }
 
 }  // namespace
