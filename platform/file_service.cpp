@@ -22,13 +22,16 @@ int NameError(std::string_view name) {
   return 0;
 }
 
-// Creates ".NAME.tmpXXXXXX" beside the target with a fresh random suffix.
-int CreateTemporary(const std::string& name, std::string& temp_name, int& fd) {
+// Creates ".zepa-XXXXXX.tmp" beside the target with a fresh random suffix.
+// Its length does not grow with the name, so any name the file system takes
+// can be written; one it refuses fails at the rename.
+int CreateTemporary(std::string& temp_name, int& fd) {
   static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-    std::string candidate = "." + name + ".tmp";
+    std::string candidate = ".zepa-";
     for (int i = 0; i < 6; ++i) candidate.push_back(kLetters[random() % kLetters.size()]);
+    candidate += ".tmp";
     fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
     if (fd >= 0) {
       temp_name = candidate;
@@ -54,7 +57,7 @@ int AppFileWriter::Create(std::string_view name) {
   Discard();
   if (const int error = NameError(name)) return error;
   name_ = std::string(name);
-  return CreateTemporary(name_, temp_name_, fd_);
+  return CreateTemporary(temp_name_, fd_);
 }
 
 int AppFileWriter::Write(std::string_view bytes) {

@@ -428,7 +428,7 @@ Score ParseScore(std::istream& in) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     ParseLine(score, StripComment(line), line_number);
   }
-  score.last_line = line_number;
+  score.last_line = std::max<std::size_t>(line_number, 1);  // an empty score: its first line
   ClosePattern(score, line_number);
   return score;
 }
