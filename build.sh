@@ -3,9 +3,10 @@
 # (with sudo when not root), builds in build/, then runs what was asked for.
 #
 #   ./build.sh run zepamag|zepaapp   build and start a program
-#   ./build.sh test                  build and run every test
+#   ./build.sh test                  build and run every test, then again built with
+#                                    ASan+UBSan in build-sanitize/ (ZEPA_SANITIZE_TESTS=0 skips that)
 #   ./build.sh build                 build only
-#   ./build.sh sanitize              build in build-sanitize/ with ASan+UBSan and run every test
+#   ./build.sh sanitize              only the sanitizer build and its tests
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,6 +33,13 @@ build() {
 }
 
 jobs=$(nproc)
+
+# The window and terminal tests run the programs in real time; under the
+# sanitizers they are left to the normal build.
+sanitize() {
+  build build-sanitize -DZEPA_SANITIZE=ON
+  ctest --test-dir build-sanitize -j"$jobs" -LE gui --output-on-failure
+}
 case "${1:-}" in
   run)
     program=${2:-zepamag}
@@ -43,6 +51,9 @@ case "${1:-}" in
     install_missing
     build build
     ctest --test-dir build -j"$jobs" --output-on-failure
+    if [ "${ZEPA_SANITIZE_TESTS:-1}" != 0 ]; then
+      sanitize
+    fi
     ;;
   build)
     install_missing
@@ -50,8 +61,7 @@ case "${1:-}" in
     ;;
   sanitize)
     install_missing
-    build build-sanitize -DZEPA_SANITIZE=ON
-    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+    sanitize
     ;;
   *)
     echo "usage: $0 run zepamag|zepaapp | test | build | sanitize" >&2
