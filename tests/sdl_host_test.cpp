@@ -216,20 +216,30 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   _exit(127);
 }
 
-// An Xvfb server on the first free display number from :97 on.
+// The pid an X server wrote into display n's lock file, or -1.
+pid_t LockHolder(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long pid = -1;
+  return (lock >> pid) ? static_cast<pid_t>(pid) : -1;
+}
+
+// An Xvfb server on the first free display number from :97 on. Tests (and
+// other test runs) may start servers at the same moment: a display counts as
+// ours only once its lock file names our server.
 class XServer {
  public:
   XServer(const fs::path& dir) {
     for (int n = 97; n <= 120 && display_.empty(); ++n) {
-      const std::string name = ":" + std::to_string(n);
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ =
-          Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
-      const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      const std::string name = ":" + std::to_string(n);
+      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
       for (int i = 0; i < 100; ++i) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // that number was taken after all
-        if (fs::exists(socket) &&
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {  // that number was taken after all
+          pid_ = -1;
+          break;
+        }
+        if (LockHolder(n) == pid_ &&
             Capture("DISPLAY=" + name + " xdotool getdisplaygeometry >/dev/null 2>&1 && echo up") == "up\n") {
           display_ = name;
           break;
