@@ -232,7 +232,8 @@ class XServer {
     for (int n = 97; n <= 120 && display_.empty(); ++n) {
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       const std::string name = ":" + std::to_string(n);
-      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
+      pid_ =
+          Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, dir / "xvfb.log");
       for (int i = 0; i < 100; ++i) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {  // that number was taken after all
@@ -336,17 +337,18 @@ class LiveRun {
     std::system(Xdo("windowfocus --sync " + Window() + " key --delay 60 " + keys).c_str());
   }
 
-  // Takes Ctrl+F5 screenshots until one equals `expected` outside `skip`, or `timeout` passes.
-  // Returns the pixels that still differed in the last one.
+  // Takes Ctrl+F5 screenshots (at least one) until one equals `expected` outside `skip`,
+  // or `timeout` passes. Returns the pixels that still differed in the last one.
   int WaitForPicture(const std::vector<std::uint8_t>& expected, std::optional<CellBox> skip,
                      milliseconds timeout) {
     int differing = -1;
     const auto until = steady_clock::now() + timeout;
-    while (steady_clock::now() < until && !Ended(milliseconds(0))) {
+    while (!Ended(milliseconds(0))) {
       if (const std::optional<std::vector<std::uint8_t>> shot = Screenshot()) {
         differing = PixelsDiffering(*shot, expected, skip);
         if (differing == 0) return 0;
       }
+      if (steady_clock::now() >= until) break;
       std::this_thread::sleep_for(milliseconds(400));
     }
     return differing;
@@ -574,7 +576,7 @@ TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceA
   }
 }
 
-TEST_F(WindowHostTest, ClosingTheReaderWhileItsMusicPlaysEndsWith255) {
+TEST_F(WindowHostTest, ReaderLeavesAltEnterToTheHostAndEndsWith255WhenClosedWhileMusicPlays) {
   RequireProgram("zepamag");
   const auto menu = HeadlessPicture("zepamag", kReaderMenuScript, dir_, "menu");
   ASSERT_TRUE(menu) << "zepa-run gave no picture";
@@ -588,6 +590,11 @@ TEST_F(WindowHostTest, ClosingTheReaderWhileItsMusicPlaysEndsWith255) {
   const std::vector<int> peaks = PeaksPerTenthSecond(sound);
   ASSERT_FALSE(peaks.empty());
   EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 2000) << "the music was not playing";
+
+  // Alt+Enter is the host's (fullscreen, where a window manager grants it): Enter must not reach the menu.
+  run.Keys("alt+Return");
+  std::this_thread::sleep_for(milliseconds(700));
+  EXPECT_EQ(run.WaitForPicture(*menu, std::nullopt, milliseconds(0)), 0) << "Alt+Enter opened a page";
 
   ASSERT_TRUE(run.CloseWindow());
   ASSERT_TRUE(run.Ended(milliseconds(5000))) << "closing the window did not end the reader";
