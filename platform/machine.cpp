@@ -53,6 +53,7 @@ void Machine::ResetVideoMode3() {
   std::copy_n(content::kRomFont.begin(), std::min<std::size_t>(font.size(), content::kRomFont.size()),
               font.begin());
   font_is_rom = true;
+  bios_cursor_shape = cursor_shape::kUnderline;
   crtc.regs[crtc::kCursorStart] = kDefaultCursorStart;
   crtc.regs[crtc::kCursorEnd] = kDefaultCursorEnd;
   con.cursor_x = 0;
@@ -67,6 +68,12 @@ int Machine::BeamLine() const {
 
 int Machine::BeamDot() const {
   return static_cast<int>((now_ - (next_frame_ - kDotsPerFrame)) % kDotsPerLine);
+}
+
+Dots Machine::NextStop() const {
+  if (!hooks_) return next_frame_;
+  if (wake_ <= now_) return now_ + 1;
+  return std::min(next_frame_, wake_);
 }
 
 void Machine::Advance(Dots dots) { AdvanceTo(now_ + dots); }

@@ -97,6 +97,10 @@ class Machine {
   const FrameCapture& LastFrame() const { return last_frame_; }
   int BeamLine() const;  // 0..448
   int BeamDot() const;   // 0..899
+  // The next time after Now() at which Advance stops to capture a frame or
+  // to call the hooks (which may post input); Now() + 1 when the hooks want
+  // to hear of every advance.
+  Dots NextStop() const;
 
   // --- input from hosts; safe to call from any thread ---
   void PostKey(Keystroke key);
@@ -113,6 +117,9 @@ class Machine {
   ConsoleState con;
   DacState dac;
   CrtcState crtc;
+  // The cursor shape as the BIOS keeps it (0040:0060, CH = first line,
+  // CL = last line), before the CRT controller's emulation for 16-line cells.
+  std::uint16_t bios_cursor_shape = 0;
   FontImage font{};
   bool font_is_rom = true;
   BiosKeyboard keyboard;

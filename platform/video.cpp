@@ -51,7 +51,8 @@ std::uint8_t ReadDacData(DacState& dac) {
 }
 
 // BIOS cursor emulation: shapes given for 8-line cells are scaled to the
-// 16-line cells of the text mode.
+// 16-line cells of the text mode. Lines past 7, and with them every shape
+// that sets the cursor-off bit (line 32 and up), are written as given.
 std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
   if (line > 7) return line;
   if (is_start && line == 0) return 0;
@@ -62,19 +63,23 @@ std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
 
 // A program reading the status register over and over with nothing in
 // between sees the same value until the beam reaches the next change, so
-// machine time can go straight there: the loop ends exactly as it would.
+// machine time can go straight to just before the read that would first see
+// it. The reads stay on their grid of kPortAccessDots, and the jump stops at
+// the first frame boundary or hook wake-up, where input may arrive that the
+// next read delivers: time, beam, frames and input reach the program exactly
+// as without the jump. Only the number of times the loop runs is smaller; a
+// loop that counted its turns, or wrote text memory directly between its
+// reads, would see that (none of the programs does).
 void VideoHardware::SkipStatusSpin() {
-  const bool spinning =
-      m_.PlatformCalls() == last_status_call_ && m_.Now() == last_status_time_ && same_status_reads_ >= 2;
-  if (spinning) {
-    const Dots change = NextStatusChange(m_);
-    if (change - kPortAccessDots > m_.Now()) m_.AdvanceTo(change - kPortAccessDots);
-  }
+  const Dots now = m_.Now();
+  const auto ReadsUntil = [now](Dots time) { return (time - now + kPortAccessDots - 1) / kPortAccessDots; };
+  const Dots reads = std::min(ReadsUntil(NextStatusChange(m_)) - 1, ReadsUntil(m_.NextStop()));
+  if (reads > 0) m_.AdvanceTo(now + reads * kPortAccessDots);
 }
 
 std::uint8_t VideoHardware::ReadInputStatus() {
   const bool consecutive = m_.PlatformCalls() == last_status_call_ && m_.Now() == last_status_time_;
-  SkipStatusSpin();
+  if (consecutive && same_status_reads_ >= 2 && !m_.InputPending()) SkipStatusSpin();
   m_.PlatformCall(kPortAccessDots);
   const std::uint8_t value = InputStatus(m_);
   same_status_reads_ = (consecutive && value == last_status_value_) ? same_status_reads_ + 1 : 1;
@@ -150,12 +155,9 @@ void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
 
 void VideoHardware::SetCursorShape(std::uint16_t cx) {
   m_.PlatformCall(kBiosCallDots);
-  const auto first = static_cast<std::uint8_t>(cx >> 8);
-  const auto last = static_cast<std::uint8_t>(cx & 0xFF);
-  std::uint8_t start = first & crtc::kCursorOffBit;
-  start |= EmulatedLine(first & 0x1F, true);
-  m_.crtc.regs[crtc::kCursorStart] = start;
-  m_.crtc.regs[crtc::kCursorEnd] = EmulatedLine(last & 0x1F, false);
+  m_.bios_cursor_shape = cx;
+  m_.crtc.regs[crtc::kCursorStart] = EmulatedLine(static_cast<std::uint8_t>(cx >> 8), true);
+  m_.crtc.regs[crtc::kCursorEnd] = EmulatedLine(static_cast<std::uint8_t>(cx & 0xFF), false);
 }
 
 std::uint16_t VideoHardware::KeyboardHead() {

@@ -218,12 +218,14 @@ TEST(VideoServicesTest, CursorShapes) {
     std::uint16_t cx;
     std::uint8_t start, end;
   };
-  for (const Case& c : {Case{cursor_shape::kNone, 0x20, 0x07}, Case{cursor_shape::kUnderline, 13, 14},
+  // Line 32 is no line of an 8-line cell: the hidden shape is written as given.
+  for (const Case& c : {Case{cursor_shape::kNone, 0x20, 0x20}, Case{cursor_shape::kUnderline, 13, 14},
                         Case{cursor_shape::kBlock, 0, 14}}) {
     Machine m;
     m.video().SetCursorShape(c.cx);
     EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], c.start) << std::hex << c.cx;
     EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], c.end) << std::hex << c.cx;
+    EXPECT_EQ(m.bios_cursor_shape, c.cx) << "the BIOS keeps the shape as it was asked for";
   }
 }
 

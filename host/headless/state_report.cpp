@@ -40,8 +40,9 @@ std::string StateReport(const Machine& m, std::optional<int> exit_code) {
   json << "{\n  \"ms\": " << Milliseconds(m.Now()) << ",\n"
        << "  \"frames\": " << m.FramesCompleted() << ",\n"
        << "  \"cursor\": {\"x\": " << offset % kColumns + 1 << ", \"y\": " << offset / kColumns + 1
-       << ", \"visible\": " << (visible ? "true" : "false") << ", \"start\": " << (start & 0x1F)
-       << ", \"end\": " << (end & 0x1F) << ", \"start_register\": " << int{start} << "},\n"
+       << ", \"visible\": " << (visible ? "true" : "false") << ", \"start\": " << (m.bios_cursor_shape >> 8)
+       << ", \"end\": " << (m.bios_cursor_shape & 0xFF) << ", \"start_register\": " << int{start}
+       << ", \"end_register\": " << int{end} << "},\n"
        << "  \"window\": [" << m.con.window_x1 << ", " << m.con.window_y1 << ", " << m.con.window_x2 << ", "
        << m.con.window_y2 << "],\n"
        << "  \"attr\": " << int{m.con.attr} << ",\n  \"dac\": [";

@@ -40,17 +40,21 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-// A '#' at the start of a line or after a blank starts a comment, except
-// where it is the key being named ("key #").
-std::string StripComment(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '#' || (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
-    const std::string before = Trim(line.substr(0, i));
-    if (before == "key" && Trim(line.substr(i + 1)).empty()) continue;
-    if (before == "key" && line.substr(i + 1).starts_with(" x")) continue;
-    return line.substr(0, i);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// '#' starts a comment wherever it stands, except where it is the key that a
+// `key` line names ("key #", "key # x3", "key # # the hash key").
+std::string StripComment(std::string_view line) {
+  std::size_t from = 0;
+  const std::size_t lead = line.find_first_not_of(" \t");
+  if (lead != std::string_view::npos && line.substr(lead).starts_with("key") && lead + 3 < line.size() &&
+      IsBlank(line[lead + 3])) {
+    const std::size_t name = line.find_first_not_of(" \t", lead + 3);
+    if (name != std::string_view::npos && line[name] == '#' && (name + 1 == line.size() || IsBlank(line[name + 1]))) {
+      from = name + 1;
+    }
   }
-  return line;
+  return std::string(line.substr(0, line.find('#', from)));
 }
 
 bool ParseCount(std::string_view digits, int& value) {
@@ -65,7 +69,7 @@ bool ParseCount(std::string_view digits, int& value) {
 
 std::optional<Command> ParseKey(std::string rest, int line, std::string& error) {
   Command command{Op::kKey, line};
-  const auto space = rest.rfind(' ');
+  const auto space = rest.find_last_of(" \t");
   if (space != std::string::npos && rest.size() > space + 2 && rest[space + 1] == 'x') {
     int repeat = 0;
     if (ParseCount(std::string_view(rest).substr(space + 2), repeat)) {
@@ -91,7 +95,7 @@ std::optional<Command> ParseLine(std::string raw, int line, std::string& error) 
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
   const std::size_t lead = std::min(raw.find_first_not_of(" \t"), raw.size());
   const std::string_view body = std::string_view(raw).substr(lead);
-  if (body == "type" || body.starts_with("type ")) {
+  if (body == "type" || (body.starts_with("type") && IsBlank(body[4]))) {
     // The rest of the line is the text, blanks and '#' included.
     const std::string text(body.size() > 5 ? body.substr(5) : std::string_view{});
     if (!Utf8ToCp437(text)) {
@@ -102,7 +106,7 @@ std::optional<Command> ParseLine(std::string raw, int line, std::string& error) 
   }
   const std::string text = Trim(StripComment(raw));
   if (text.empty()) return Command{Op::kIdle, -1};  // blank or comment: no command
-  const auto space = text.find(' ');
+  const auto space = text.find_first_of(" \t");
   const std::string word = text.substr(0, space);
   const std::string rest = space == std::string::npos ? "" : Trim(text.substr(space + 1));
   auto file_command = [&](Op op) -> std::optional<Command> {

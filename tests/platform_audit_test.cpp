@@ -1,0 +1,298 @@
+// The platform held against the contracts the programs and zepa-run's users
+// rely on, where the other platform tests leave a gap: the status-register
+// spin shortcut against a model of the beam, the cursor shape the BIOS
+// keeps, the mode set's cursor, the DAC write phase, the keyboard capacity
+// on the interrupt path, and zepa-run's script lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zepa {
+namespace {
+
+// --- the input status register against the beam ---
+
+// The status bits as the beam gives them at machine time t.
+std::uint8_t BeamStatus(Dots t) {
+  const Dots in_frame = t % kDotsPerFrame;
+  const int line = static_cast<int>(in_frame / kDotsPerLine);
+  const int dot = static_cast<int>(in_frame % kDotsPerLine);
+  std::uint8_t value = 0;
+  if (line >= kDisplayedLines || dot >= kDisplayedDots) value |= status::kDisplayBlanked;
+  if (line >= kLinesPerFrame - 2) value |= status::kVerticalRetrace;
+  return value;
+}
+
+// Each read costs one port access: the loop ends at the first read, on that
+// grid, whose time shows the bit as wanted.
+Dots ModelSpinEnd(Dots start, std::uint8_t bit, bool want_set) {
+  Dots t = start;
+  do {
+    t += kPortAccessDots;
+  } while (((BeamStatus(t) & bit) != 0) != want_set);
+  return t;
+}
+
+// Wakes every few thousand dots, as a host playing sound does.
+class WakingHooks : public MachineHooks {
+ public:
+  explicit WakingHooks(Dots every) : every_(every) {}
+  void TimeAdvanced(Machine& m) override { times.push_back(m.Now()); }
+  void WaitForKey(Machine&) override { throw std::logic_error("no keys here"); }
+  Dots WakeTime() override { return next_ += every_; }
+  std::vector<Dots> times;
+
+ private:
+  Dots every_, next_ = 0;
+};
+
+struct SpinCase {
+  const char* name;
+  Dots start;  // into the first frame
+  std::uint8_t bit;
+  bool want_set;
+};
+
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusSpinTest : public ::testing::TestWithParam<SpinCase> {};
+
+TEST_P(StatusSpinTest, EndsAtTheReadThatFirstSeesTheChange) {
+  const SpinCase& c = GetParam();
+  for (Dots wake_every : {Dots{0}, Dots{4999}}) {
+    WakingHooks hooks(wake_every ? wake_every : INT64_MAX / 4);
+    Machine m(wake_every ? &hooks : nullptr);
+    m.Advance(c.start);
+    const Dots start = m.Now();
+    int reads = 0;
+    while (((m.video().In(port::kInputStatus) & c.bit) != 0) != c.want_set) ++reads;
+    EXPECT_EQ(m.Now(), ModelSpinEnd(start, c.bit, c.want_set)) << "hooks waking every " << wake_every;
+    // Read by read, a spin over a whole frame would take 14432 reads.
+    EXPECT_LT(reads, 4000) << "the spin goes from beam change to beam change";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beam, StatusSpinTest,
+    ::testing::Values(SpinCase{"retrace_from_the_top", 5, status::kVerticalRetrace, true},
+                      SpinCase{"retrace_end", 447 * kDotsPerLine + 13, status::kVerticalRetrace, false},
+                      SpinCase{"horizontal_blank", 10 * kDotsPerLine + 3, status::kDisplayBlanked, true},
+                      SpinCase{"display_after_hblank", 10 * kDotsPerLine + 725, status::kDisplayBlanked, false},
+                      SpinCase{"display_after_vblank", 400 * kDotsPerLine + 1, status::kDisplayBlanked, false},
+                      SpinCase{"next_frame_retrace", 448 * kDotsPerLine + 899, status::kVerticalRetrace, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window closed while the program spins is noticed at the first read after
+// the host heard of it, not where the beam next changes.
+class ClosingHooks : public MachineHooks {
+ public:
+  explicit ClosingHooks(Dots at) : at_(at) {}
+  void TimeAdvanced(Machine& m) override {
+    if (!closed_ && m.Now() >= at_) {
+      closed_ = true;
+      m.PostClose();
+    }
+  }
+  void WaitForKey(Machine&) override { throw std::logic_error("no keys here"); }
+  Dots WakeTime() override { return closed_ ? INT64_MAX : at_; }
+
+ private:
+  Dots at_;
+  bool closed_ = false;
+};
+
+TEST(StatusSpinInputTest, ACloseDuringASpinIsNoticedAtTheNextRead) {
+  Machine reference;
+  const Dots caret_start = reference.Now();
+  reference.console().WriteText("^C\r\n");
+  const Dots caret_cost = reference.Now() - caret_start;
+
+  const Dots close_at = 100'003;  // mid-frame, long before the retrace
+  ClosingHooks hooks(close_at);
+  Machine m(&hooks);
+  m.Advance(7);
+  const Dots start = m.Now();
+  EXPECT_THROW(
+      {
+        while (!(m.video().In(port::kInputStatus) & status::kVerticalRetrace)) {}
+      },
+      ProgramEnd);
+  const Dots reads = (close_at - start + kPortAccessDots - 1) / kPortAccessDots;
+  EXPECT_EQ(m.Now(), start + reads * kPortAccessDots + caret_cost);
+}
+
+// --- cursor shape and mode set ---
+
+struct ShapeCase {
+  std::uint16_t cx;
+  bool visible;
+};
+
+TEST(CursorShapeAuditTest, TheShapeSetsVisibilityAndTheBiosKeepsIt) {
+  for (const ShapeCase& c : {ShapeCase{cursor_shape::kNone, false}, ShapeCase{cursor_shape::kUnderline, true},
+                             ShapeCase{cursor_shape::kBlock, true}}) {
+    Machine m;
+    VideoHardware& v = m.video();
+    v.Out(port::kCrtcIndex, crtc::kCursorStart);  // hidden first, by the register
+    v.Out(port::kCrtcData, crtc::kCursorOffBit);
+    v.SetCursorShape(c.cx);
+    v.Out(port::kCrtcIndex, crtc::kCursorStart);
+    const std::uint8_t start = v.In(port::kCrtcData);
+    EXPECT_EQ((start & crtc::kCursorOffBit) == 0, c.visible) << std::hex << c.cx;
+    EXPECT_EQ(m.bios_cursor_shape, c.cx);
+  }
+}
+
+TEST(CursorShapeAuditTest, ModeSetRestoresTheShapeAndHomesTheCursor) {
+  Machine m;
+  m.console().GotoXY(40, 12);
+  m.video().SetCursorShape(cursor_shape::kBlock);
+  m.video().SetCursorShape(cursor_shape::kNone);
+  m.video().SetMode3();
+  EXPECT_EQ(m.bios_cursor_shape, cursor_shape::kUnderline);
+  EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], 0x0D) << "the underline of 16-line cells, shown";
+  EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], 0x0E);
+  EXPECT_EQ(m.crtc.regs[crtc::kCursorLocationHigh] << 8 | m.crtc.regs[crtc::kCursorLocationLow], 0);
+  EXPECT_EQ(m.console().WhereX(), 1);
+  EXPECT_EQ(m.console().WhereY(), 1);
+}
+
+// --- DAC and keyboard ---
+
+TEST(DacAuditTest, SettingTheWriteIndexStartsANewEntry) {
+  Machine m;
+  VideoHardware& v = m.video();
+  const Palette before = m.dac.entries;
+  v.Out(port::kDacWriteIndex, 5);
+  v.Out(port::kDacData, 1);  // an entry left half written
+  v.Out(port::kDacWriteIndex, 6);
+  for (std::uint8_t value : {10, 20, 30}) v.Out(port::kDacData, value);
+  EXPECT_EQ(std::vector<int>(&m.dac.entries[15], &m.dac.entries[18]), (std::vector<int>{before[15], before[16], before[17]}));
+  EXPECT_EQ(std::vector<int>(&m.dac.entries[18], &m.dac.entries[21]), (std::vector<int>{10, 20, 30}));
+}
+
+TEST(KeyboardAuditTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
+  Machine m;
+  m.video().MaskInterrupts();
+  for (int i = 0; i < 20; ++i) m.PostKey(Keystroke{0x1E, static_cast<std::uint8_t>('a' + i)});
+  m.console().Delay(10);
+  EXPECT_EQ(m.KeysWaiting(), 0u);
+  m.video().UnmaskInterrupts();
+  EXPECT_EQ(m.KeysWaiting(), 15u);
+  EXPECT_EQ(m.beeps, 5) << "each key past the fifteenth is refused with a beep";
+  EXPECT_EQ(m.console().ReadKey(), 'a');
+}
+
+// --- zepa-run's script lines ---
+
+struct RunOutcome {
+  int code;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ostringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+// A scratch directory of this process and test: test processes run at once.
+std::string ScratchDir() {
+  return ::testing::TempDir() + "zepa-audit-" + std::to_string(getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// Runs zepa-run in the scratch directory.
+RunOutcome ZepaRun(const std::string& args, const std::string& script, bool from_stdin = false) {
+  const std::string dir = ScratchDir();
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+  const std::string run = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + args +
+                          (from_stdin ? " - <script.txt" : " script.txt");
+  const int status = std::system(("cd '" + dir + "' && " + run + " >out.txt 2>err.txt").c_str());
+  return {WEXITSTATUS(status), Slurp(dir + "/out.txt"), Slurp(dir + "/err.txt")};
+}
+
+struct LineCase {
+  const char* name;
+  std::string script;
+  int bad_line;  // 0 when every line is good
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptLineTest : public ::testing::TestWithParam<LineCase> {};
+
+// With a program that does not exist, a good script gets as far as naming
+// the program, and a bad one is refused at its line before that.
+TEST_P(ScriptLineTest, IsAcceptedOrRefusedAtItsLine) {
+  const LineCase& c = GetParam();
+  for (bool from_stdin : {false, true}) {
+    const RunOutcome r = ZepaRun("nosuchprogram", c.script, from_stdin);
+    EXPECT_EQ(r.code, 125);
+    EXPECT_EQ(r.out, "");
+    const std::string where = std::string(from_stdin ? "-" : "script.txt") + ":" + std::to_string(c.bad_line) + ":";
+    if (c.bad_line) {
+      EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("nosuchprogram"), std::string::npos) << "refused before the program is looked for";
+    } else {
+      EXPECT_NE(r.err.find("nosuchprogram"), std::string::npos) << r.err;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptLineTest,
+    ::testing::Values(
+        LineCase{"every_command", "key Enter\nkey Down x3\ntype Hello, world # not a comment\nidle\nwait 250\n"
+                                  "screen s.txt\nattrs a.txt\npng p.png\nstate s.json\nend\n", 0},
+        LineCase{"named_keys", "key Esc\nkey Space\nkey Backspace\nkey Tab\nkey Up\nkey Left\nkey Right\n"
+                               "key Home\nkey End\nkey PgUp\nkey PgDn\nkey Ins\nkey Del\nkey F1\nkey F10\n"
+                               "key CtrlBreak\nkey code 0\nkey code 255\nkey x x2\nkey \xc3\xa9\n", 0},
+        LineCase{"comments_wherever_they_start", "# a comment\n\n   \nidle# no blank before\nwait 5 # after\n", 0},
+        LineCase{"the_hash_key", "key #\nkey # x2\nkey # # the hash key\n", 0},
+        LineCase{"crlf_line_ends", "key Enter\r\nidle\r\n\r\nwait 5\r\nkey F11\r\n", 5},
+        LineCase{"tabs_separate", "key\tEnter\nkey Down\tx2\ntype\tword\n", 0},
+        LineCase{"unknown_command", "idle\nidle\njump\n", 3},
+        LineCase{"unknown_key", "key Enter\nkey F11\n", 2},
+        LineCase{"code_past_255", "key code 256\n", 1},
+        LineCase{"repeat_of_zero", "idle\nkey Enter x0\n", 2},
+        LineCase{"wait_without_number", "wait\n", 1},
+        LineCase{"negative_wait", "wait -5\n", 1},
+        LineCase{"dump_without_file", "idle\nstate\n", 2},
+        LineCase{"end_with_argument", "end now\n", 1},
+        LineCase{"type_outside_code_page_437", "type \xe6\x97\xa5\n", 1},
+        LineCase{"comment_swallows_the_key", "key #x\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZepaRunAuditTest, AScriptThatCannotBeReadIsRefused) {
+  const std::string missing = ::testing::TempDir() + "zepa-audit-no-such-script.txt";
+  const int status = std::system((std::string(ZEPA_BINARY_DIR) + "/host/zepa-run zepamag " + missing +
+                                  " >/dev/null 2>&1").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 125);
+}
+
+TEST(ZepaRunAuditTest, ADumpThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  const RunOutcome r = ZepaRun("zepamag", "idle\nscreen no-such-dir/s.txt\nstate s.json\n");
+  EXPECT_NE(r.err.find("no-such-dir/s.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
+}
+
+TEST(ZepaRunAuditTest, StateReportsTheCursorShapeAsTheBiosKeepsIt) {
+  // The reader hides its cursor with shape 2020h before its menu.
+  ZepaRun("zepamag", "idle\nkey Enter\nidle\nstate s.json\n");
+  const std::string state = Slurp(ScratchDir() + "/s.json");
+  EXPECT_NE(state.find("\"visible\": false, \"start\": 32, \"end\": 32"), std::string::npos) << state;
+}
+
+}  // namespace
+}  // namespace zepa
