@@ -150,7 +150,8 @@ void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
   m_.PlatformCall(kBiosCallDots);
   const std::size_t n = std::min(font.size(), m_.font.size());
   std::copy_n(font.begin(), n, m_.font.begin());
-  m_.font_is_rom = std::equal(m_.font.begin(), m_.font.end(), content::kRomFont.begin(), content::kRomFont.end());
+  m_.font_is_rom =
+      std::equal(m_.font.begin(), m_.font.end(), content::kRomFont.begin(), content::kRomFont.end());
 }
 
 void VideoHardware::SetCursorShape(std::uint16_t cx) {

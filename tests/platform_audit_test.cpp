@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_session.h"
 #include "platform/machine.h"
 
 namespace zepa {
@@ -83,12 +84,13 @@ TEST_P(StatusSpinTest, EndsAtTheReadThatFirstSeesTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Beam, StatusSpinTest,
-    ::testing::Values(SpinCase{"retrace_from_the_top", 5, status::kVerticalRetrace, true},
-                      SpinCase{"retrace_end", 447 * kDotsPerLine + 13, status::kVerticalRetrace, false},
-                      SpinCase{"horizontal_blank", 10 * kDotsPerLine + 3, status::kDisplayBlanked, true},
-                      SpinCase{"display_after_hblank", 10 * kDotsPerLine + 725, status::kDisplayBlanked, false},
-                      SpinCase{"display_after_vblank", 400 * kDotsPerLine + 1, status::kDisplayBlanked, false},
-                      SpinCase{"next_frame_retrace", 448 * kDotsPerLine + 899, status::kVerticalRetrace, true}),
+    ::testing::Values(
+        SpinCase{"retrace_from_the_top", 5, status::kVerticalRetrace, true},
+        SpinCase{"retrace_end", 447 * kDotsPerLine + 13, status::kVerticalRetrace, false},
+        SpinCase{"horizontal_blank", 10 * kDotsPerLine + 3, status::kDisplayBlanked, true},
+        SpinCase{"display_after_hblank", 10 * kDotsPerLine + 725, status::kDisplayBlanked, false},
+        SpinCase{"display_after_vblank", 400 * kDotsPerLine + 1, status::kDisplayBlanked, false},
+        SpinCase{"next_frame_retrace", 448 * kDotsPerLine + 899, status::kVerticalRetrace, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A window closed while the program spins is noticed at the first read after
@@ -123,7 +125,8 @@ TEST(StatusSpinInputTest, ACloseDuringASpinIsNoticedAtTheNextRead) {
   const Dots start = m.Now();
   EXPECT_THROW(
       {
-        while (!(m.video().In(port::kInputStatus) & status::kVerticalRetrace)) {}
+        while (!(m.video().In(port::kInputStatus) & status::kVerticalRetrace)) {
+        }
       },
       ProgramEnd);
   const Dots reads = (close_at - start + kPortAccessDots - 1) / kPortAccessDots;
@@ -176,7 +179,8 @@ TEST(DacAuditTest, SettingTheWriteIndexStartsANewEntry) {
   v.Out(port::kDacData, 1);  // an entry left half written
   v.Out(port::kDacWriteIndex, 6);
   for (std::uint8_t value : {10, 20, 30}) v.Out(port::kDacData, value);
-  EXPECT_EQ(std::vector<int>(&m.dac.entries[15], &m.dac.entries[18]), (std::vector<int>{before[15], before[16], before[17]}));
+  EXPECT_EQ(std::vector<int>(&m.dac.entries[15], &m.dac.entries[18]),
+            (std::vector<int>{before[15], before[16], before[17]}));
   EXPECT_EQ(std::vector<int>(&m.dac.entries[18], &m.dac.entries[21]), (std::vector<int>{10, 20, 30}));
 }
 
@@ -190,6 +194,54 @@ TEST(KeyboardAuditTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
   EXPECT_EQ(m.KeysWaiting(), 15u);
   EXPECT_EQ(m.beeps, 5) << "each key past the fifteenth is refused with a beep";
   EXPECT_EQ(m.console().ReadKey(), 'a');
+}
+
+// --- the headless host's idle and keys before the start ---
+
+// Polls once, again 50 ms later, then animates for 5 s before it reads a key.
+int PollsOnTheWay(Machine& m) {
+  Console& c = m.console();
+  c.KeyPressed();
+  c.Delay(50);
+  c.KeyPressed();
+  c.Delay(5000);
+  c.WriteText("asking");
+  return c.ReadKey();
+}
+
+TEST(HeadlessAuditTest, PollsLessThanAHundredMillisecondsApartDoNotStopAnIdle) {
+  HeadlessSession s(PollsOnTheWay);
+  s.Idle();
+  EXPECT_FALSE(s.Ended());
+  EXPECT_EQ(s.RowText(1).substr(0, 6), "asking");
+  EXPECT_GE(s.Now(), 5050 * kDotsPerMs);
+}
+
+// Echoes every key it reads.
+int Echo(Machine& m) {
+  Console& c = m.console();
+  c.WriteText(">");
+  for (;;) {
+    const char key[2] = {static_cast<char>(c.ReadKey()), 0};
+    c.WriteText(key);
+  }
+}
+
+TEST(HeadlessAuditTest, KeysBeforeTheProgramRunsWaitInTheBufferUpToItsCapacity) {
+  HeadlessSession s(Echo);
+  for (int i = 0; i < 20; ++i) s.Key(std::string(1, static_cast<char>('a' + i)));
+  s.Idle();
+  EXPECT_EQ(s.RowText(1).substr(0, 17), ">abcdefghijklmno ");
+}
+
+TEST(HeadlessAuditTest, ACtrlBreakBeforeTheProgramRunsEndsItAtItsFirstWrite) {
+  HeadlessSession s(Echo);
+  s.Key("a");
+  s.Key("CtrlBreak");
+  s.Idle();
+  EXPECT_EQ(s.ExitCode(), 255);
+  EXPECT_EQ(s.RowText(1).substr(0, 3), "^C ") << "the waiting key was dropped, the prompt never written";
+  EXPECT_EQ(s.machine().con.cursor_y, 1) << "a line end follows";
 }
 
 // --- zepa-run's script lines ---
@@ -240,7 +292,8 @@ TEST_P(ScriptLineTest, IsAcceptedOrRefusedAtItsLine) {
     const RunOutcome r = ZepaRun("nosuchprogram", c.script, from_stdin);
     EXPECT_EQ(r.code, 125);
     EXPECT_EQ(r.out, "");
-    const std::string where = std::string(from_stdin ? "-" : "script.txt") + ":" + std::to_string(c.bad_line) + ":";
+    const std::string where =
+        std::string(from_stdin ? "-" : "script.txt") + ":" + std::to_string(c.bad_line) + ":";
     if (c.bad_line) {
       EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("nosuchprogram"), std::string::npos) << "refused before the program is looked for";
@@ -252,32 +305,35 @@ TEST_P(ScriptLineTest, IsAcceptedOrRefusedAtItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptLineTest,
-    ::testing::Values(
-        LineCase{"every_command", "key Enter\nkey Down x3\ntype Hello, world # not a comment\nidle\nwait 250\n"
-                                  "screen s.txt\nattrs a.txt\npng p.png\nstate s.json\nend\n", 0},
-        LineCase{"named_keys", "key Esc\nkey Space\nkey Backspace\nkey Tab\nkey Up\nkey Left\nkey Right\n"
+    ::testing::Values(LineCase{"every_command",
+                               "key Enter\nkey Down x3\ntype Hello, world # not a comment\nidle\nwait 250\n"
+                               "screen s.txt\nattrs a.txt\npng p.png\nstate s.json\nend\n",
+                               0},
+                      LineCase{"named_keys",
+                               "key Esc\nkey Space\nkey Backspace\nkey Tab\nkey Up\nkey Left\nkey Right\n"
                                "key Home\nkey End\nkey PgUp\nkey PgDn\nkey Ins\nkey Del\nkey F1\nkey F10\n"
-                               "key CtrlBreak\nkey code 0\nkey code 255\nkey x x2\nkey \xc3\xa9\n", 0},
-        LineCase{"comments_wherever_they_start", "# a comment\n\n   \nidle# no blank before\nwait 5 # after\n", 0},
-        LineCase{"the_hash_key", "key #\nkey # x2\nkey # # the hash key\n", 0},
-        LineCase{"crlf_line_ends", "key Enter\r\nidle\r\n\r\nwait 5\r\nkey F11\r\n", 5},
-        LineCase{"tabs_separate", "key\tEnter\nkey Down\tx2\ntype\tword\n", 0},
-        LineCase{"unknown_command", "idle\nidle\njump\n", 3},
-        LineCase{"unknown_key", "key Enter\nkey F11\n", 2},
-        LineCase{"code_past_255", "key code 256\n", 1},
-        LineCase{"repeat_of_zero", "idle\nkey Enter x0\n", 2},
-        LineCase{"wait_without_number", "wait\n", 1},
-        LineCase{"negative_wait", "wait -5\n", 1},
-        LineCase{"dump_without_file", "idle\nstate\n", 2},
-        LineCase{"end_with_argument", "end now\n", 1},
-        LineCase{"type_outside_code_page_437", "type \xe6\x97\xa5\n", 1},
-        LineCase{"comment_swallows_the_key", "key #x\n", 1}),
+                               "key CtrlBreak\nkey code 0\nkey code 255\nkey x x2\nkey \xc3\xa9\n",
+                               0},
+                      LineCase{"comments_wherever_they_start",
+                               "# a comment\n\n   \nidle# no blank before\nwait 5 # after\n", 0},
+                      LineCase{"the_hash_key", "key #\nkey # x2\nkey # # the hash key\n", 0},
+                      LineCase{"crlf_line_ends", "key Enter\r\nidle\r\n\r\nwait 5\r\nkey F11\r\n", 5},
+                      LineCase{"tabs_separate", "key\tEnter\nkey Down\tx2\ntype\tword\n", 0},
+                      LineCase{"unknown_command", "idle\nidle\njump\n", 3},
+                      LineCase{"unknown_key", "key Enter\nkey F11\n", 2},
+                      LineCase{"code_past_255", "key code 256\n", 1},
+                      LineCase{"repeat_of_zero", "idle\nkey Enter x0\n", 2},
+                      LineCase{"wait_without_number", "wait\n", 1}, LineCase{"negative_wait", "wait -5\n", 1},
+                      LineCase{"dump_without_file", "idle\nstate\n", 2},
+                      LineCase{"end_with_argument", "end now\n", 1},
+                      LineCase{"type_outside_code_page_437", "type \xe6\x97\xa5\n", 1},
+                      LineCase{"comment_swallows_the_key", "key #x\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZepaRunAuditTest, AScriptThatCannotBeReadIsRefused) {
   const std::string missing = ::testing::TempDir() + "zepa-audit-no-such-script.txt";
-  const int status = std::system((std::string(ZEPA_BINARY_DIR) + "/host/zepa-run zepamag " + missing +
-                                  " >/dev/null 2>&1").c_str());
+  const int status = std::system(
+      (std::string(ZEPA_BINARY_DIR) + "/host/zepa-run zepamag " + missing + " >/dev/null 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 125);
 }
 

@@ -50,7 +50,8 @@ std::string StripComment(std::string_view line) {
   if (lead != std::string_view::npos && line.substr(lead).starts_with("key") && lead + 3 < line.size() &&
       IsBlank(line[lead + 3])) {
     const std::size_t name = line.find_first_not_of(" \t", lead + 3);
-    if (name != std::string_view::npos && line[name] == '#' && (name + 1 == line.size() || IsBlank(line[name + 1]))) {
+    if (name != std::string_view::npos && line[name] == '#' &&
+        (name + 1 == line.size() || IsBlank(line[name + 1]))) {
       from = name + 1;
     }
   }
