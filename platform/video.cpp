@@ -67,9 +67,12 @@ std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
 // it. The reads stay on their grid of kPortAccessDots, and the jump stops at
 // the first frame boundary or hook wake-up, where input may arrive that the
 // next read delivers: time, beam, frames and input reach the program exactly
-// as without the jump. Only the number of times the loop runs is smaller; a
-// loop that counted its turns, or wrote text memory directly between its
-// reads, would see that (none of the programs does).
+// as without the jump. What it takes for granted is that a loop which read
+// the same value twice and reads again goes on while the value lasts. A loop
+// that counted its turns or wrote text memory directly between its reads
+// would run fewer times, and a third loop in a row ending at once on that
+// value would miss it; every wait of the programs is a plain "while the bit
+// is so" loop, and their loops in a row wait for opposite values.
 void VideoHardware::SkipStatusSpin() {
   const Dots now = m_.Now();
   const auto ReadsUntil = [now](Dots time) { return (time - now + kPortAccessDots - 1) / kPortAccessDots; };
