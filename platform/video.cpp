@@ -144,6 +144,9 @@ void VideoHardware::Out(std::uint16_t port, std::uint8_t value) {
 void VideoHardware::SetMode3() {
   m_.PlatformCall(kBiosCallDots);
   m_.ResetVideoMode3();
+  // The restored colours show from here on, like any DAC write, also when
+  // the mode is set in the middle of a frame.
+  for (int index = 0; index < 256; ++index) m_.NoteDacWrite(static_cast<std::uint8_t>(index));
   ++m_.mode_sets;
 }
 

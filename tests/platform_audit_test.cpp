@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,23 @@ TEST(CursorShapeAuditTest, ModeSetRestoresTheShapeAndHomesTheCursor) {
   EXPECT_EQ(m.crtc.regs[crtc::kCursorLocationHigh] << 8 | m.crtc.regs[crtc::kCursorLocationLow], 0);
   EXPECT_EQ(m.console().WhereX(), 1);
   EXPECT_EQ(m.console().WhereY(), 1);
+}
+
+TEST(CursorShapeAuditTest, AModeSetInMidFrameShowsTheDefaultColoursFromItsLine) {
+  Machine m;
+  VideoHardware& v = m.video();
+  v.Out(port::kDacWriteIndex, 1);
+  for (int i = 0; i < 3; ++i) v.Out(port::kDacData, 63);
+  m.AdvanceTo(kDotsPerFrame + 100 * kDotsPerLine + 10);  // line 100 of the second frame
+  v.SetMode3();
+  m.AdvanceTo(2 * kDotsPerFrame);
+  const FrameCapture& frame = m.LastFrame();
+  EXPECT_EQ(frame.dac[3], 63) << "the frame began with the program's colour";
+  const auto restored = std::find_if(frame.dac_writes.begin(), frame.dac_writes.end(),
+                                     [](const DacWrite& w) { return w.index == 1; });
+  ASSERT_NE(restored, frame.dac_writes.end());
+  EXPECT_EQ(restored->line, 100);
+  EXPECT_EQ((std::array{restored->r, restored->g, restored->b}), (std::array<std::uint8_t, 3>{0, 0, 42}));
 }
 
 // --- DAC and keyboard ---
