@@ -243,6 +243,17 @@ TEST(HeadlessAuditTest, PollsLessThanAHundredMillisecondsApartDoNotStopAnIdle) {
   EXPECT_GE(s.Now(), 5050 * kDotsPerMs);
 }
 
+TEST(HeadlessAuditTest, ACodeNamesTheKeyThatTypesItsCharacter) {
+  for (const char* name : {"Enter", "Esc", "Backspace", "Tab", "Space"}) {
+    const std::optional<Keystroke> key = KeystrokeByName(name);
+    ASSERT_TRUE(key) << name;
+    const std::optional<Keystroke> by_code = KeystrokeByName("code " + std::to_string(key->character));
+    ASSERT_TRUE(by_code) << name;
+    EXPECT_EQ(by_code->scan, key->scan) << name;
+    EXPECT_EQ(by_code->character, key->character) << name;
+  }
+}
+
 // Echoes every key it reads.
 int Echo(Machine& m) {
   Console& c = m.console();
@@ -389,6 +400,8 @@ TEST(ZepaRunAuditTest, AScriptThatCannotBeReadIsRefused) {
 TEST(ZepaRunAuditTest, ADumpThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   const RunOutcome r = ZepaRun("zepamag", "idle\nscreen no-such-dir/s.txt\nstate s.json\n");
   EXPECT_NE(r.err.find("no-such-dir/s.txt"), std::string::npos) << r.err;
+  EXPECT_NE(Slurp(ScratchDir() + "/s.json").find("\"exited\": null"), std::string::npos)
+      << "the next dump is made";
   EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
 }
 

@@ -19,24 +19,31 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 25> kNamedKeys{{
-    {"Enter", {0x1C, 13}}, {"Esc", {0x01, 27}},  {"Space", {0x39, 32}}, {"Backspace", {0x0E, 8}},
-    {"Tab", {0x0F, 9}},    {"Up", {0x48, 0}},    {"Down", {0x50, 0}},   {"Left", {0x4B, 0}},
-    {"Right", {0x4D, 0}},  {"Home", {0x47, 0}},  {"End", {0x4F, 0}},    {"PgUp", {0x49, 0}},
-    {"PgDn", {0x51, 0}},   {"Ins", {0x52, 0}},   {"Del", {0x53, 0}},    {"F1", {0x3B, 0}},
-    {"F2", {0x3C, 0}},     {"F3", {0x3D, 0}},    {"F4", {0x3E, 0}},     {"F5", {0x3F, 0}},
-    {"F6", {0x40, 0}},     {"F7", {0x41, 0}},    {"F8", {0x42, 0}},     {"F9", {0x43, 0}},
+    {"Enter", {0x1C, 13}}, {"Esc", {0x01, 27}}, {"Space", {0x39, 32}}, {"Backspace", {0x0E, 8}},
+    {"Tab", {0x0F, 9}},    {"Up", {0x48, 0}},   {"Down", {0x50, 0}},   {"Left", {0x4B, 0}},
+    {"Right", {0x4D, 0}},  {"Home", {0x47, 0}}, {"End", {0x4F, 0}},    {"PgUp", {0x49, 0}},
+    {"PgDn", {0x51, 0}},   {"Ins", {0x52, 0}},  {"Del", {0x53, 0}},    {"F1", {0x3B, 0}},
+    {"F2", {0x3C, 0}},     {"F3", {0x3D, 0}},   {"F4", {0x3E, 0}},     {"F5", {0x3F, 0}},
+    {"F6", {0x40, 0}},     {"F7", {0x41, 0}},   {"F8", {0x42, 0}},     {"F9", {0x43, 0}},
     {"F10", {0x44, 0}},
 }};
 
 // Scan codes of the US keyboard's character keys, for keystrokes that name a character.
 std::uint8_t ScanOfCharacter(std::uint8_t ch) {
   // Each row of keys, unshifted and shifted.
-  static constexpr std::string_view kRows[] = {"1234567890-=", "!@#$%^&*()_+", "qwertyuiop[]", "QWERTYUIOP{}",
-                                               "asdfghjkl;'`", "ASDFGHJKL:\"~", "\\zxcvbnm,./", "|ZXCVBNM<>?"};
+  static constexpr std::string_view kRows[] = {"1234567890-=", "!@#$%^&*()_+", "qwertyuiop[]",
+                                               "QWERTYUIOP{}", "asdfghjkl;'`", "ASDFGHJKL:\"~",
+                                               "\\zxcvbnm,./", "|ZXCVBNM<>?"};
   static constexpr std::uint8_t kFirstScan[] = {0x02, 0x02, 0x10, 0x10, 0x1E, 0x1E, 0x2B, 0x2B};
   for (int r = 0; r < 8; ++r) {
     const std::size_t at = kRows[r].find(static_cast<char>(ch));
     if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirstScan[r] + at);
+  }
+  // The keys whose character is a control code: Backspace, Tab, Enter, Esc.
+  static constexpr std::pair<std::uint8_t, std::uint8_t> kControlKeys[] = {
+      {8, 0x0E}, {9, 0x0F}, {13, 0x1C}, {27, 0x01}};
+  for (const auto& [character, key_scan] : kControlKeys) {
+    if (ch == character) return key_scan;
   }
   if (ch == ' ') return 0x39;
   return 0;
@@ -188,9 +195,7 @@ struct HeadlessSession::Impl final : MachineHooks {
     sound_frames_done = due;
   }
 
-  std::int64_t SoundFramesDue() const {
-    return machine.Now() * kSampleRateHz / kDotsPerSecond;
-  }
+  std::int64_t SoundFramesDue() const { return machine.Now() * kSampleRateHz / kDotsPerSecond; }
 
   void FlushSound() { RenderSoundTo(SoundFramesDue()); }
 
