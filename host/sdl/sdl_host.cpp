@@ -12,7 +12,7 @@
 #include "host/live/live_program.h"
 #include "host/sdl/picture_change.h"
 #include "host/sdl/screenshot.h"
-#include "host/sdl/sdl_audio.h"
+#include "host/live/live_audio.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/renderer.h"
@@ -190,7 +190,7 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   };
   live.SetFrameListener(wake);
   live.SetFinishListener(wake);
-  SdlAudio audio(live.machine());
+  LiveAudio audio(live.machine(), false);
   if (!audio.playing())
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", title.c_str(), audio.error().c_str());
 
@@ -207,6 +207,7 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     } else {
       ShowNewestFrame(presenter);  // a wake-up lost on the way costs at most this long
     }
+    audio.KeepTime();
     if (options->stats) PrintStatsLine(title, presenter, stats_clock);
   }
   audio.Close();

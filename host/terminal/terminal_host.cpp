@@ -14,7 +14,7 @@
 #include "host/live/live_program.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/screen_painter.h"
-#include "host/terminal/terminal_audio.h"
+#include "host/live/live_audio.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
 
@@ -89,7 +89,7 @@ class TerminalRun {
   TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals)
       : name_(name), live_(live), signals_(signals), painter_(ColourDepthOf(std::getenv("COLORTERM"))) {}
 
-  void Run(TerminalAudio& audio);
+  void Run(LiveAudio& audio);
   void PaintFinal();
 
  private:
@@ -120,7 +120,7 @@ class TerminalRun {
   std::string out_;
 };
 
-void TerminalRun::Run(TerminalAudio& audio) {
+void TerminalRun::Run(LiveAudio& audio) {
   CheckSize();
   while (!live_.Finished()) {
     pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {input_open_ ? STDIN_FILENO : -1, POLLIN, 0}};
@@ -235,7 +235,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
   }
   live.SetFrameListener([&signals] { signals.Wake(); });
   live.SetFinishListener([&signals] { signals.Wake(); });
-  TerminalAudio audio(live.machine());
+  LiveAudio audio(live.machine(), true);
   int exit_code = kExitNoTerminal;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);

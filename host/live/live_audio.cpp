@@ -1,8 +1,10 @@
-#include "host/terminal/terminal_audio.h"
+#include "host/live/live_audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace zepa {
 
@@ -11,9 +13,7 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;  // about 21 ms at 48000 Hz
 
-// Audio back ends (ALSA above all) print their complaints on stderr, which
-// is the terminal the screen is drawn on: keep them off it while the device
-// is looked for.
+// Redirects standard error to /dev/null for as long as it lives.
 class QuietStderr {
  public:
   QuietStderr() : saved_(dup(STDERR_FILENO)) {
@@ -37,43 +37,57 @@ class QuietStderr {
 
 }  // namespace
 
-TerminalAudio::TerminalAudio(Machine& machine)
+LiveAudio::LiveAudio(Machine& machine, bool quiet_stderr)
     : machine_(machine), silent_start_(std::chrono::steady_clock::now()) {
-  QuietStderr quiet;
-  // The terminal host handles SIGINT and SIGTERM itself.
+  std::optional<QuietStderr> quiet;
+  if (quiet_stderr) quiet.emplace();
+  // The hosts handle SIGINT and SIGTERM themselves.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_AUDIO) != 0) return;
-  sdl_started_ = true;
+  // Audio is started apart from any video, so that a machine without sound
+  // still runs the program.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = SDL_GetError();
+    return;
+  }
+  subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = kSampleRateHz;
   want.format = AUDIO_S16SYS;
   want.channels = kChannels;
   want.samples = kBufferFrames;
-  want.callback = &TerminalAudio::Callback;
+  want.callback = &LiveAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device really takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ != 0) {
     SDL_PauseAudioDevice(device_, 0);
     return;
   }
-  // No device: let SDL's threads (device hotplug watching) go too.
-  SDL_Quit();
-  sdl_started_ = false;
+  error_ = SDL_GetError();
+  // No device: let SDL's audio threads (device hotplug watching) go too.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
 }
 
-TerminalAudio::~TerminalAudio() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (sdl_started_) SDL_Quit();
+void LiveAudio::Close() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for a running callback
+    device_ = 0;
+  }
+  if (subsystem_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+  }
 }
 
-void TerminalAudio::Callback(void* self, std::uint8_t* stream, int length) {
-  auto* audio = static_cast<TerminalAudio*>(self);
+void LiveAudio::Callback(void* self, std::uint8_t* stream, int length) {
+  auto* audio = static_cast<LiveAudio*>(self);
   audio->machine_.RenderSound(reinterpret_cast<std::int16_t*>(stream),
                               length / static_cast<int>(sizeof(std::int16_t) * kChannels));
 }
 
-void TerminalAudio::KeepTime() {
+void LiveAudio::KeepTime() {
   if (playing()) return;
   const auto elapsed = std::chrono::steady_clock::now() - silent_start_;
   const std::int64_t due =

@@ -1,0 +1,41 @@
+#pragma once
+// The music of a live run through SDL's audio alone: 48000 Hz, stereo,
+// 16-bit, pulled from the Machine in the device's callback. Without a device
+// the run goes on silent, and KeepTime moves the music's timer with the wall
+// clock so that fades and ends still happen on time.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace zepa {
+
+class LiveAudio {
+ public:
+  // Looks for a device. With quiet_stderr the audio back ends' complaints
+  // are kept off standard error (the terminal the screen is drawn on).
+  LiveAudio(Machine& machine, bool quiet_stderr);
+  ~LiveAudio() { Close(); }
+  LiveAudio(const LiveAudio&) = delete;
+  LiveAudio& operator=(const LiveAudio&) = delete;
+
+  bool playing() const { return device_ != 0; }
+  const std::string& error() const { return error_; }  // why there is no sound
+  // When silent: advances the music by the wall time passed since the last call.
+  void KeepTime();
+  // Stops the callback for good; after it the Machine is no longer touched.
+  void Close();
+
+ private:
+  static void Callback(void* self, std::uint8_t* stream, int length);
+
+  Machine& machine_;
+  std::uint32_t device_ = 0;
+  bool subsystem_ = false;
+  std::string error_;
+  std::chrono::steady_clock::time_point silent_start_;
+  std::int64_t silent_frames_done_ = 0;
+};
+
+}  // namespace zepa
