@@ -36,8 +36,10 @@ int RetraceProgram(Machine& m) {
 
 void RunFor(benchmark::State& state, int (*program)(Machine&)) {
   for (auto _ : state) {
+    // A run to the end would stop a polling program once it is seen waiting
+    // for a key: let the machine time pass instead.
     HeadlessSession session(program);
-    session.RunToEnd();
+    session.Wait(kMachineSeconds * 1000 + 1);
     benchmark::DoNotOptimize(session.ExitCode());
   }
   state.counters["machine_s_per_wall_s"] =
