@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -124,6 +127,40 @@ TEST_F(KeystreamFuzz, TheReaderSurvivesRandomKeys) {
     if (run.exit_code) EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 255) << "seed " << seed;
   }
   ExpectOnlyCompleteApplications();  // the reader writes nothing at all
+}
+
+// The same streams as zepa-run scripts, run by the zepa-run command itself.
+std::string RandomScript(std::uint32_t seed, int keys) {
+  std::mt19937 rng(seed);
+  std::string script = "idle\n";
+  for (int i = 0; i < keys; ++i) {
+    script += "key " + RandomKey(rng, 0) + "\n";
+    if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) script += "idle\n";
+  }
+  return script + "state final.json\nend\n";
+}
+
+TEST_F(KeystreamFuzz, ZepaRunScriptsOfRandomKeysEndOrWait) {
+  const std::string zepa_run = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
+  for (const char* program : {"zepamag", "zepaapp"}) {
+    if (!ProgramByName(program)) continue;
+    for (std::uint32_t seed = 101; seed <= 104; ++seed) {
+      std::ofstream(outer_ / "work" / "script.txt") << RandomScript(seed, 1500);
+      const std::string command = "cd '" + (outer_ / "work").string() + "' && '" + zepa_run + "' --max-ms 3600000 " +
+                                  program + " script.txt > out.txt 2>&1";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << program << " seed " << seed;
+      std::ifstream out(outer_ / "work" / "out.txt");
+      std::string last, line;
+      while (std::getline(out, line)) last = line;
+      EXPECT_TRUE(last.starts_with("exit ") || last.ends_with("ms: waiting for a key"))
+          << program << " seed " << seed << ": " << last;
+      fs::remove(outer_ / "work" / "script.txt");
+      fs::remove(outer_ / "work" / "out.txt");
+      fs::remove(outer_ / "work" / "final.json");
+    }
+  }
+  ExpectOnlyCompleteApplications();
 }
 
 }  // namespace
