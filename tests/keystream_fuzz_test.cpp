@@ -124,7 +124,9 @@ TEST_F(KeystreamFuzz, TheReaderSurvivesRandomKeys) {
   for (std::uint32_t seed = 1; seed <= 8; ++seed) {
     const FuzzRun run = RunStream(*reader, seed, 3000, seed % 2 == 0 ? 2000 : 0);
     EXPECT_NE(run.reason, StopReason::kTimeLimit) << "seed " << seed;
-    if (run.exit_code) EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 255) << "seed " << seed;
+    if (run.exit_code) {
+      EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 255) << "seed " << seed;
+    }
   }
   ExpectOnlyCompleteApplications();  // the reader writes nothing at all
 }

@@ -253,8 +253,12 @@ TEST_F(PainterTest, AFadeSendsEveryCellsNewColour) {
     ExpectShows(frame);
   }
   for (int cell = 0; cell < kColumns * kRows; ++cell) {
-    if (vt.cells[cell].glyph != U' ') EXPECT_EQ(vt.cells[cell].fg, 0u);
-    if (vt.cells[cell].glyph != U'\u2588') EXPECT_EQ(vt.cells[cell].bg, 0u);
+    if (vt.cells[cell].glyph != U' ') {
+      EXPECT_EQ(vt.cells[cell].fg, 0u);
+    }
+    if (vt.cells[cell].glyph != U'\u2588') {
+      EXPECT_EQ(vt.cells[cell].bg, 0u);
+    }
   }
 }
 

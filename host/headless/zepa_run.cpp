@@ -28,7 +28,7 @@ enum class Op { kKey, kType, kIdle, kWait, kScreen, kAttrs, kPng, kState, kEnd }
 struct Command {
   Op op;
   int line = 0;
-  std::string text;  // key name, text to type, or file name
+  std::string text{};  // key name, text to type, or file name
   int count = 1;     // key repeats, or milliseconds
   bool idle_after = false;
 };
