@@ -22,6 +22,7 @@
 
 #include "appgen/app_file_writer.h"
 #include "platform/file_service.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -176,24 +177,9 @@ TEST(ApplicationFileName, AbbreviationAndSuffix) {
 }
 
 // Each test runs in a fresh temporary directory.
-class AppFileOnDisk : public ::testing::Test {
+class AppFileOnDisk : public test::InTempDir {
  protected:
-  std::string dir;
-  std::string old_dir;
-
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_dir = cwd;
-    std::string pattern = (std::filesystem::temp_directory_path() / "zepa-appfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_dir.c_str()), 0);
-    std::filesystem::remove_all(dir);
-  }
+  AppFileOnDisk() : InTempDir("zepa-appfile-") {}
 
   static std::vector<std::string> Entries(const std::string& where = ".") {
     std::vector<std::string> names;

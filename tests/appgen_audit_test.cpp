@@ -11,6 +11,7 @@
 
 #include "appgen/generator.h"
 #include "host/headless/headless_session.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -26,23 +27,19 @@ constexpr double kToleranceMs = 3 * kFrameMs;
 
 using Rgb = std::array<int, 3>;
 
-class GeneratorRun : public ::testing::Test {
+class GeneratorRun : public test::InTempDir {
  protected:
-  std::filesystem::path old_dir, dir;
+  GeneratorRun() : InTempDir("zepa-audit-") {}
   std::unique_ptr<HeadlessSession> s;
 
   void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zepa-audit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
+    InTempDir::SetUp();
+    if (HasFatalFailure()) return;
     s = std::make_unique<HeadlessSession>(RunGenerator);
   }
   void TearDown() override {
     s.reset();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
+    InTempDir::TearDown();
   }
 
   Machine& m() { return s->machine(); }

@@ -22,6 +22,7 @@
 #include "appgen/field_editor.h"
 #include "appgen/generator.h"
 #include "host/headless/headless_session.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -30,20 +31,9 @@ constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kDarkGrey = 8, kRed = 4, kCy
 
 // Runs every test in a fresh temporary directory: the program writes its
 // file into the current one.
-class InTempDir : public ::testing::Test {
+class InTempDir : public test::InTempDir {
  protected:
-  std::filesystem::path old_dir, dir;
-  void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zepa-appgen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
-  }
+  InTempDir() : test::InTempDir("zepa-appgen-") {}
   static std::vector<std::string> Entries() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());

@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/test_support.h"
+
 extern char** environ;
 
 namespace zepa {
@@ -56,22 +58,7 @@ constexpr unsigned kTimeoutSeconds = 10;
 constexpr int kSanitizerExit = 86;
 constexpr const char* kMail = "apply@zepa.example.org";
 
-// splitmix64: fast, and the same sequence on every platform.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t Below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(Next() % n); }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-  template <typename T, std::size_t N>
-  const T& Pick(const std::array<T, N>& items) {
-    return items[Below(N)];
-  }
-};
+using test::Random;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/crunch.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -22,16 +23,7 @@ constexpr std::uint8_t kGuard = 0xA5;
 constexpr int kInputs = 1'000'000;
 constexpr std::size_t kMaxLength = 600;
 
-// splitmix64: fast, and the same sequence on every platform.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-};
+using test::Random;
 
 void FillRandom(Random& rng, std::span<std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); i += 4) {

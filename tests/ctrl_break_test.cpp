@@ -5,15 +5,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "host/headless/headless_session.h"
+#include "tests/test_support.h"
 #include "host/programs.h"
 
 namespace zepa {
 namespace {
 
 // Scratch space of this process alone: builds may run the same tests at once.
-std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
+using test::ScratchRoot;
 
 struct BreakCase {
   const char* name;
@@ -52,11 +54,11 @@ class CtrlBreakTest : public ::testing::TestWithParam<BreakCase> {
     dir_ = std::filesystem::path(ScratchRoot()) / (std::string("ctrl_break_") + GetParam().name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    in_dir_.emplace(dir_);
   }
-  void TearDown() override { std::filesystem::current_path(old_); }
-  std::filesystem::path dir_, old_;
+  void TearDown() override { in_dir_.reset(); }
+  std::filesystem::path dir_;
+  std::optional<test::CurrentDirectory> in_dir_;
 };
 
 TEST_P(CtrlBreakTest, EndsWith255AndStopsTheMusic) {

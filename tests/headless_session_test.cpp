@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/test_support.h"
+
 namespace zepa {
 namespace {
 
 // Scratch space of this process alone: builds may run the same tests at once.
-std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
+using test::ScratchRoot;
 
 // Echoes keys until Esc; 'q' quits with 3; 'p' starts polling with KeyPressed and Delay(60).
 int EchoProgram(Machine& m) {
@@ -172,12 +174,7 @@ RunResult RunScript(const std::string& args, const std::string& script) {
   const std::string out_path = dir + "/zepa_run_out.txt", err_path = dir + "/zepa_run_err.txt";
   const std::string command = ZepaRun() + " " + args + " " + script_path + " >" + out_path + " 2>" + err_path;
   const int status = std::system(command.c_str());
-  auto slurp = [](const std::string& p) {
-    std::ostringstream s;
-    s << std::ifstream(p).rdbuf();
-    return s.str();
-  };
-  return {WEXITSTATUS(status), slurp(out_path), slurp(err_path)};
+  return {WEXITSTATUS(status), test::ReadFile(out_path), test::ReadFile(err_path)};
 }
 
 TEST(ZepaRunTest, ABadScriptLineIsReportedWithItsNumberBeforeAnythingRuns) {
@@ -200,11 +197,7 @@ TEST(ZepaRunTest, UnknownProgramsAndBadArgumentsAreRefused) {
 namespace zepa {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ostringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 // Runs zepa-run in a directory of its own so the dumps and any files the
 // program writes stay apart.
@@ -214,7 +207,7 @@ RunResult RunIn(const std::string& dir, const std::string& args, const std::stri
   const std::string command =
       "cd " + dir + " && " + ZepaRun() + " " + args + " script.txt >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), Slurp(dir + "/out.txt"), Slurp(dir + "/err.txt")};
+  return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
 }
 
 TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {
@@ -223,7 +216,7 @@ TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {
   EXPECT_EQ(r.code, 125);
   EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ms: waiting for a key\n"), std::string::npos) << r.out;
-  EXPECT_NE(Slurp(dir + "/s.json").find("\"exited\": null"), std::string::npos);
+  EXPECT_NE(ReadFile(dir + "/s.json").find("\"exited\": null"), std::string::npos);
 }
 
 TEST(ZepaRunTest, TheTimeLimitIsReported) {
@@ -242,7 +235,7 @@ TEST(ZepaRunTest, TheSameScriptGivesByteIdenticalDumps) {
   for (std::string* out : {first, second}) {
     const std::string dir = ScratchRoot() + "/zepa_run_same_" + (out == first ? "1" : "2");
     RunIn(dir, "zepaapp", script);
-    for (int i = 0; i < 5; ++i) out[i] = Slurp(dir + "/" + files[i]);
+    for (int i = 0; i < 5; ++i) out[i] = ReadFile(dir + "/" + files[i]);
   }
   for (int i = 0; i < 5; ++i) {
     EXPECT_FALSE(first[i].empty()) << files[i];
@@ -263,7 +256,7 @@ TEST(ZepaRunTest, DumpsAfterTheProgramEndedShowTheFinalState) {
   const RunResult r = RunIn(dir, "zepaapp", "idle\nkey Enter\nidle\nkey Down x4\nkey Enter\nidle\nkey a\nwait 10\nstate s.json\n");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("exit 0 at "), std::string::npos) << r.out;
-  EXPECT_NE(Slurp(dir + "/s.json").find("\"exited\": 0"), std::string::npos);
+  EXPECT_NE(ReadFile(dir + "/s.json").find("\"exited\": 0"), std::string::npos);
 }
 
 }  // namespace

@@ -9,19 +9,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/headless/headless_session.h"
+#include "tests/test_support.h"
 #include "host/programs.h"
 
 namespace zepa {
 namespace {
 
 // Scratch space of this process alone: builds may run the same tests at once.
-std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
+using test::ScratchRoot;
 
 namespace fs = std::filesystem;
 
@@ -76,10 +78,9 @@ class InScratchDirectory : public ::testing::Test {
              ("keystream_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(outer_);
     fs::create_directories(outer_ / "work");
-    old_ = fs::current_path();
-    fs::current_path(outer_ / "work");
+    in_work_.emplace(outer_ / "work");
   }
-  void TearDown() override { fs::current_path(old_); }
+  void TearDown() override { in_work_.reset(); }
 
   // Everything the program left: only plain files inside the work directory.
   void ExpectOnlyCompleteApplications() {
@@ -97,7 +98,8 @@ class InScratchDirectory : public ::testing::Test {
     }
   }
 
-  fs::path outer_, old_;
+  fs::path outer_;
+  std::optional<test::CurrentDirectory> in_work_;
 };
 
 using KeystreamFuzz = InScratchDirectory;

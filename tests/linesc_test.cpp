@@ -14,21 +14,19 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int exit_code;
-  std::string output;  // stdout and stderr together
-};
+using zepa::test::ReadFile;
+using zepa::test::RunResult;  // output: stdout and stderr together
 
 class LinescTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "linesc_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = zepa::test::MakeTempDir("linesc_test_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -41,23 +39,11 @@ class LinescTest : public ::testing::Test {
   RunResult Compile(const fs::path& source, const fs::path& out) {
     const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/linesc '" + source.string() +
                                 "' '" + out.string() + "' kTestLines 2>&1";
-    RunResult result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return zepa::test::RunCommand(command);
   }
 
   fs::path dir_;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Reads back the lines of a generated list the way a C++ compiler would: each
 // entry is std::string_view("literal", length), the literal with \" \\ and

@@ -5,15 +5,17 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "host/headless/headless_session.h"
+#include "tests/test_support.h"
 #include "host/programs.h"
 
 namespace zepa {
 namespace {
 
 // Scratch space of this process alone: builds may run the same tests at once.
-std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(getpid()) + "/"; }
+using test::ScratchRoot;
 
 constexpr int kHourMs = 3'600'000;
 constexpr long kAllowedGrowthKb = 4 * 1024;
@@ -35,11 +37,11 @@ class LongRun : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::path(ScratchRoot()) / "long_run";
     std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    in_dir_.emplace(dir_);
   }
-  void TearDown() override { std::filesystem::current_path(old_); }
-  std::filesystem::path dir_, old_;
+  void TearDown() override { in_dir_.reset(); }
+  std::filesystem::path dir_;
+  std::optional<test::CurrentDirectory> in_dir_;
 };
 
 TEST_F(LongRun, TheReaderPlaysAtItsMenuForAnHour) {

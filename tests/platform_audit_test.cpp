@@ -19,15 +19,12 @@
 #include "host/headless/headless_session.h"
 #include "host/headless/wav_writer.h"
 #include "platform/machine.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ostringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 // --- the input status register against the beam ---
 
@@ -293,7 +290,7 @@ TEST(WavAuditTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
   const std::string path = ::testing::TempDir() + "zepa-audit-" + std::to_string(getpid()) + ".wav";
   const std::vector<std::int16_t> samples = {1, -1, 0x1234, -32768, 32767, 0};
   ASSERT_EQ(WriteWav(path, samples, kSampleRateHz), "");
-  const std::string wav = Slurp(path);
+  const std::string wav = ReadFile(path);
   ASSERT_EQ(wav.size(), 44u + 12u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
@@ -331,7 +328,7 @@ RunOutcome ZepaRun(const std::string& args, const std::string& script, bool from
   const std::string run = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + args +
                           (from_stdin ? " - <script.txt" : " script.txt");
   const int status = std::system(("cd '" + dir + "' && " + run + " >out.txt 2>err.txt").c_str());
-  return {WEXITSTATUS(status), Slurp(dir + "/out.txt"), Slurp(dir + "/err.txt")};
+  return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
 }
 
 struct LineCase {
@@ -400,7 +397,7 @@ TEST(ZepaRunAuditTest, AScriptThatCannotBeReadIsRefused) {
 TEST(ZepaRunAuditTest, ADumpThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   const RunOutcome r = ZepaRun("zepamag", "idle\nscreen no-such-dir/s.txt\nstate s.json\n");
   EXPECT_NE(r.err.find("no-such-dir/s.txt"), std::string::npos) << r.err;
-  EXPECT_NE(Slurp(ScratchDir() + "/s.json").find("\"exited\": null"), std::string::npos)
+  EXPECT_NE(ReadFile(ScratchDir() + "/s.json").find("\"exited\": null"), std::string::npos)
       << "the next dump is made";
   EXPECT_NE(r.out.find("stopped at "), std::string::npos) << r.out;
 }
@@ -408,7 +405,7 @@ TEST(ZepaRunAuditTest, ADumpThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
 TEST(ZepaRunAuditTest, StateReportsTheCursorShapeAsTheBiosKeepsIt) {
   // The reader hides its cursor with shape 2020h before its menu.
   ZepaRun("zepamag", "idle\nkey Enter\nidle\nstate s.json\n");
-  const std::string state = Slurp(ScratchDir() + "/s.json");
+  const std::string state = ReadFile(ScratchDir() + "/s.json");
   EXPECT_NE(state.find("\"visible\": false, \"start\": 32, \"end\": 32"), std::string::npos) << state;
 }
 

@@ -22,6 +22,7 @@
 #include "effects/crunch.h"
 #include "platform/rom_font.h"
 #include "reader/content/reader_content.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -301,17 +302,13 @@ TEST(IntroImage, DecodesInsideColumnsOneTo78AndRowsOneTo21) {
 
 // ---------------------------------------------------------------- the compilers
 
-struct RunResult {
-  int exit_code = -1;
-  std::string output;  // stderr and stdout together
-};
+using zepa::test::RunResult;  // output: stderr and stdout together
 
 class CompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reader_art_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = zepa::test::MakeTempDir("reader_art_test_");
+    ASSERT_FALSE(dir_.empty());
     // a base font whose glyph g is filled with the byte g
     std::ofstream base(dir_ / "base.bin", std::ios::binary);
     for (int g = 0; g < 256; ++g) {
@@ -328,14 +325,7 @@ class CompilerTest : public ::testing::Test {
 
   RunResult Run(const std::string& arguments) {
     const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/" + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return zepa::test::RunCommand(command);
   }
 
   RunResult Fontc(std::string_view sheet) {
@@ -349,8 +339,8 @@ class CompilerTest : public ::testing::Test {
   }
   fs::path Out() const { return dir_ / "out.bin"; }
   std::vector<std::uint8_t> Output() const {
-    std::ifstream in(Out(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = zepa::test::ReadFile(Out());
+    return {bytes.begin(), bytes.end()};
   }
 
   fs::path dir_;

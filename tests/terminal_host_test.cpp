@@ -27,6 +27,7 @@
 #include "host/terminal/terminal_signals.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -46,12 +47,7 @@ std::string Shell(const std::string& command) {
 
 bool HaveTmux() { return Shell("command -v tmux 2>/dev/null").find("tmux") != std::string::npos; }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 std::string RightTrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();

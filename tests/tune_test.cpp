@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "reader/content/reader_content.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -297,17 +298,13 @@ std::vector<std::string> BaseScore() {
 }
 constexpr std::size_t kFirstRowLine = 10;  // 1-based line of row 00
 
-struct RunResult {
-  int exit_code = -1;
-  std::string output;
-};
+using zepa::test::RunResult;
 
 class TunecTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tune_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = zepa::test::MakeTempDir("tune_test_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -319,19 +316,12 @@ class TunecTest : public ::testing::Test {
     }
     const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/tunec '" + Source().string() + "' '" +
                                 Output().string() + "' 2>&1";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return zepa::test::RunCommand(command);
   }
 
   std::vector<std::uint8_t> CompiledModule() {
-    std::ifstream in(Output(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = zepa::test::ReadFile(Output());
+    return {bytes.begin(), bytes.end()};
   }
 
   fs::path Source() const { return dir_ / "score.txt"; }

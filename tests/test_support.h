@@ -1,0 +1,111 @@
+// Helpers the test programs share: whole files, commands run as child
+// processes, temporary directories and a repeatable random sequence.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace zepa::test {
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct RunResult {
+  int exit_code = -1;  // -1 when the command could not start or did not exit
+  std::string output;  // what it wrote to its standard output
+};
+
+// Runs a shell command; append " 2>&1" to capture its errors as well.
+inline RunResult RunCommand(const std::string& command) {
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
+  const int status = ::pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// A new empty directory named prefix plus a unique suffix under the system's
+// temporary directory; an empty path when none could be made.
+inline std::filesystem::path MakeTempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+// A root for scratch files of this test process: test processes run at once.
+inline std::string ScratchRoot() { return ::testing::TempDir() + "zepa-" + std::to_string(::getpid()) + "/"; }
+
+// Makes dir the current directory for as long as it lives.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(old_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// Runs every test in a fresh temporary directory, its current one while the
+// test runs, removed afterwards: programs under test write into the current
+// directory.
+class InTempDir : public ::testing::Test {
+ protected:
+  explicit InTempDir(std::string prefix = "zepa-test-") : prefix_(std::move(prefix)) {}
+
+  void SetUp() override {
+    old_dir = std::filesystem::current_path();
+    dir = MakeTempDir(prefix_);
+    ASSERT_FALSE(dir.empty()) << "cannot make a temporary directory";
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+
+  std::filesystem::path old_dir, dir;
+
+ private:
+  std::string prefix_;
+};
+
+// splitmix64: fast, and the same sequence on every platform.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t Below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(Next() % n); }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  template <typename T, std::size_t N>
+  const T& Pick(const std::array<T, N>& items) {
+    return items[Below(N)];
+  }
+};
+
+}  // namespace zepa::test
