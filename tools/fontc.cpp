@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/tool_support.h"
+
 namespace {
 
 constexpr std::size_t kGlyphCount = 256;
@@ -33,10 +35,7 @@ constexpr std::size_t kFontBytes = kGlyphCount * kGlyphRows;
 
 using FontBytes = std::array<std::uint8_t, kFontBytes>;
 
-struct SheetError {
-  std::size_t line_number;
-  std::string message;
-};
+using zepa::tools::SourceError;
 
 std::string_view TrimRight(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
@@ -48,23 +47,9 @@ std::string_view TrimRight(std::string_view line) {
 bool IsIgnorable(std::string_view line) { return line.empty() || line.front() == '#'; }
 
 std::optional<unsigned> ParseCode(std::string_view word) {
-  int base = 10;
-  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-    base = 16;
-    word.remove_prefix(2);
-  }
-  if (word.empty() || word.size() > 4) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : word) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * base + static_cast<unsigned>(digit);
-  }
-  if (value >= kGlyphCount) return std::nullopt;
-  return value;
+  const auto value = zepa::tools::ParseNumber(word);
+  if (!value || *value >= static_cast<int>(kGlyphCount)) return std::nullopt;
+  return static_cast<unsigned>(*value);
 }
 
 // `glyph N ...`: the glyph's code.
@@ -73,16 +58,16 @@ unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
   if (line.substr(0, kKeyword.size()) != kKeyword ||
       (line.size() > kKeyword.size() && line[kKeyword.size()] != ' ' &&
        line[kKeyword.size()] != '\t')) {
-    throw SheetError{line_number, "expected `glyph N`, found \"" + std::string(line) + "\""};
+    throw SourceError{line_number, "expected `glyph N`, found \"" + std::string(line) + "\""};
   }
   std::string_view rest = line.substr(kKeyword.size());
   const auto start = rest.find_first_not_of(" \t");
-  if (start == std::string_view::npos) throw SheetError{line_number, "glyph without a number"};
+  if (start == std::string_view::npos) throw SourceError{line_number, "glyph without a number"};
   rest.remove_prefix(start);
   const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
   const auto code = ParseCode(word);
   if (!code) {
-    throw SheetError{line_number, "bad glyph number \"" + std::string(word) +
+    throw SourceError{line_number, "bad glyph number \"" + std::string(word) +
                                       "\" (0-255, decimal or 0xNN)"};
   }
   return *code;
@@ -90,13 +75,13 @@ unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
 
 std::uint8_t ParseRow(std::string_view row, std::size_t line_number) {
   if (row.size() != kGlyphWidth) {
-    throw SheetError{line_number, "glyph row must be exactly 8 characters of '#' and '.', found " +
+    throw SourceError{line_number, "glyph row must be exactly 8 characters of '#' and '.', found " +
                                       std::to_string(row.size())};
   }
   std::uint8_t bits = 0;
   for (std::size_t x = 0; x < kGlyphWidth; ++x) {
     if (row[x] != '#' && row[x] != '.') {
-      throw SheetError{line_number, std::string("glyph row holds '") + row[x] +
+      throw SourceError{line_number, std::string("glyph row holds '") + row[x] +
                                         "': only '#' and '.' are allowed"};
     }
     if (row[x] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
@@ -114,36 +99,23 @@ void CompileSheet(const std::vector<std::string>& lines, FontBytes& font) {
     if (IsIgnorable(line)) continue;
     const unsigned code = ParseGlyphHeader(line, line_number);
     if (defined_at[code] != 0) {
-      throw SheetError{line_number, "glyph " + std::to_string(code) + " already defined at line " +
+      throw SourceError{line_number, "glyph " + std::to_string(code) + " already defined at line " +
                                         std::to_string(defined_at[code])};
     }
     defined_at[code] = line_number;
     for (std::size_t y = 0; y < kGlyphRows; ++y, ++i) {
       if (i >= lines.size()) {
-        throw SheetError{lines.size(), "glyph " + std::to_string(code) + " has only " +
+        throw SourceError{lines.size(), "glyph " + std::to_string(code) + " has only " +
                                            std::to_string(y) + " of 16 rows"};
       }
       const std::string_view row = TrimRight(lines[i]);
       if (row.empty() || row.front() == 'g') {
-        throw SheetError{i + 1, "glyph " + std::to_string(code) + " has only " +
+        throw SourceError{i + 1, "glyph " + std::to_string(code) + " has only " +
                                     std::to_string(y) + " of 16 rows"};
       }
       font[code * kGlyphRows + y] = ParseRow(row, i + 1);
     }
   }
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::optional<std::string> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -153,12 +125,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: fontc SHEET BASE.bin OUT.bin\n";
     return 2;
   }
-  const auto sheet = ReadFile(argv[1]);
+  const auto sheet = zepa::tools::ReadFile(argv[1]);
   if (!sheet) {
     std::cerr << argv[1] << ": cannot read the glyph sheet\n";
     return 1;
   }
-  const auto base = ReadFile(argv[2]);
+  const auto base = zepa::tools::ReadFile(argv[2]);
   if (!base || base->size() != kFontBytes) {
     std::cerr << argv[2] << ": base font must be a readable file of exactly 4096 bytes\n";
     return 1;
@@ -166,18 +138,11 @@ int main(int argc, char** argv) {
   FontBytes font{};
   std::copy(base->begin(), base->end(), font.begin());
   try {
-    CompileSheet(SplitLines(*sheet), font);
-  } catch (const SheetError& error) {
-    std::cerr << argv[1] << ":" << error.line_number << ": " << error.message << "\n";
+    CompileSheet(zepa::tools::SplitLines(*sheet), font);
+  } catch (const SourceError& error) {
+    zepa::tools::ReportSourceError(argv[1], error);
     return 1;
   }
-  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
-  out.close();
-  if (!out) {
-    std::cerr << argv[3] << ": cannot write the font\n";
-    std::remove(argv[3]);
-    return 1;
-  }
-  return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(font.data()), font.size());
+  return zepa::tools::WriteOutput(argv[3], bytes, ": cannot write the font") ? 0 : 1;
 }

@@ -19,16 +19,14 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tools/tool_support.h"
 
 namespace {
 
 // Texts are counted strings: one length byte.
 constexpr std::size_t kMaxLineLength = 255;
 
-struct SourceError {
-  std::size_t line_number;
-  std::string message;
-};
+using zepa::tools::SourceError;
 
 bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
@@ -170,27 +168,18 @@ int main(int argc, char** argv) {
   }
   const std::string source_path = argv[1];
   const std::string out_path = argv[2];
-  std::ifstream in(source_path, std::ios::binary);
-  if (!in) {
+  const auto source = zepa::tools::ReadFile(source_path);
+  if (!source) {
     std::cerr << source_path << ": cannot read the file\n";
     return 1;
   }
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string cpp;
   try {
-    cpp = GenerateCpp(CompileSource(source), source_path, argv[3]);
+    cpp = GenerateCpp(CompileSource(*source), source_path, argv[3]);
   } catch (const SourceError& error) {
-    std::cerr << source_path << ":" << error.line_number << ": " << error.message << "\n";
+    zepa::tools::ReportSourceError(source_path, error);
     std::remove(out_path.c_str());  // a stale list must not survive a broken source
     return 1;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out << cpp;
-  out.close();
-  if (!out) {
-    std::remove(out_path.c_str());
-    std::cerr << out_path << ": cannot write the file\n";
-    return 1;
-  }
-  return 0;
+  return zepa::tools::WriteOutput(out_path, cpp, ": cannot write the file") ? 0 : 1;
 }

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ constexpr std::size_t kMaxChars = 7;
 constexpr std::size_t kMaxSettles = 3;
 constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kDarkGrey = 8;
 
-struct SourceError {
-  std::size_t line_number;
-  std::string message;
-};
+using zepa::tools::SourceError;
 
 struct Write {
   int x = 0, y = 0;
@@ -429,18 +427,9 @@ int main(int argc, char** argv) {
     generated = Generate(SourceReader(in).Read());
   } catch (const SourceError& error) {
     // An empty source has no line 0 to point at; name its first line.
-    std::cerr << source_name << ":" << std::max<std::size_t>(error.line_number, 1) << ": "
-              << error.message << "\n";
+    zepa::tools::ReportSourceError(source_name, {std::max<std::size_t>(error.line_number, 1), error.message});
     std::remove(argv[2]);
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out << generated;
-  out.close();
-  if (!out) {
-    std::cerr << argv[2] << ": cannot write\n";
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  return zepa::tools::WriteOutput(argv[2], generated, ": cannot write") ? 0 : 1;
 }

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -60,10 +61,8 @@ constexpr std::uint8_t kBlinkBit = 0x80;
 using ScreenBytes = std::array<std::uint8_t, kScreenBytes>;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
-struct SourceError {
-  std::size_t line_number;
-  std::string message;
-};
+using zepa::tools::ParseNumber;
+using zepa::tools::SourceError;
 
 enum class Layer { kChars, kFg, kBg, kBlink };
 
@@ -116,25 +115,6 @@ std::optional<Layer> LayerHeader(std::string_view line) {
 bool IsOverlayLine(std::string_view line) { return line.substr(0, 5) == "text "; }
 
 bool EndsLayer(std::string_view line) { return LayerHeader(line) || IsOverlayLine(line); }
-
-std::optional<int> ParseNumber(std::string_view word) {
-  int base = 10;
-  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-    base = 16;
-    word.remove_prefix(2);
-  }
-  if (word.empty() || word.size() > 4) return std::nullopt;
-  int value = 0;
-  for (const char c : word) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * base + digit;
-  }
-  return value;
-}
 
 int ParseRanged(std::string_view word, int low, int high, std::string_view what,
                 std::size_t line_number) {
@@ -399,19 +379,6 @@ ScreenBytes Render(const Source& source) {
   return screen;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::optional<std::string> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool IsName(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
@@ -448,25 +415,18 @@ int main(int argc, char** argv) {
     }
     variables[std::string(assignment.substr(0, equals))] = std::string(assignment.substr(equals + 1));
   }
-  const auto text = ReadFile(argv[1]);
+  const auto text = zepa::tools::ReadFile(argv[1]);
   if (!text) {
     std::cerr << argv[1] << ": cannot read the screen source\n";
     return 1;
   }
   ScreenBytes screen{};
   try {
-    screen = Render(ParseSource(SplitLines(*text), variables));
+    screen = Render(ParseSource(zepa::tools::SplitLines(*text), variables));
   } catch (const SourceError& error) {
-    std::cerr << argv[1] << ":" << error.line_number << ": " << error.message << "\n";
+    zepa::tools::ReportSourceError(argv[1], error);
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(screen.data()), static_cast<std::streamsize>(screen.size()));
-  out.close();
-  if (!out) {
-    std::cerr << argv[2] << ": cannot write the screen image\n";
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(screen.data()), screen.size());
+  return zepa::tools::WriteOutput(argv[2], bytes, ": cannot write the screen image") ? 0 : 1;
 }

@@ -65,6 +65,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/tool_support.h"
+
 namespace {
 
 constexpr int kChannels = 9;
@@ -78,10 +80,7 @@ constexpr std::uint8_t kOrderEnd = 0xFF;
 constexpr std::uint8_t kNoteOff = 0x7F;
 constexpr std::uint8_t kSetInstrument = 0x80;
 
-struct SourceError {
-  std::size_t line_number;
-  std::string message;
-};
+using zepa::tools::SourceError;
 
 [[noreturn]] void Fail(std::size_t line_number, std::string message) {
   throw SourceError{line_number, std::move(message)};
@@ -625,17 +624,10 @@ int main(int argc, char** argv) {
     Score score = ParseScore(in);
     module = BuildModule(score);
   } catch (const SourceError& error) {
-    std::cerr << source_path << ":" << error.line_number << ": " << error.message << "\n";
+    zepa::tools::ReportSourceError(source_path, error);
     std::remove(out_path.c_str());  // a stale module must not survive a broken score
     return 1;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-  out.close();
-  if (!out) {
-    std::cerr << out_path << ":0: cannot write the module\n";
-    std::remove(out_path.c_str());
-    return 1;
-  }
-  return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(module.data()), module.size());
+  return zepa::tools::WriteOutput(out_path, bytes, ":0: cannot write the module") ? 0 : 1;
 }
