@@ -29,6 +29,7 @@
 #include "appgen/app_file_writer.h"
 #include "appgen/content/app_file_block.h"
 #include "platform/renderer.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -171,10 +172,7 @@ bool WriteInChild(const fs::path& dir, const std::string& abbrev, Prepare prepar
   return read_ok && skip.empty();
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadFile;
 
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -220,9 +218,9 @@ class AppFileFault : public ::testing::Test {
     EXPECT_EQ(Entries(root), (std::vector<std::string>{kEarlierName, "sib", "work"}));
     EXPECT_EQ(Entries(work), std::vector<std::string>{kEarlierName}) << "a file or temporary file was left";
     EXPECT_EQ(Entries(sibling), std::vector<std::string>{kEarlierName});
-    EXPECT_EQ(Slurp(work / kEarlierName), earlier_work);
-    EXPECT_EQ(Slurp(sibling / kEarlierName), earlier_sibling);
-    EXPECT_EQ(Slurp(root / kEarlierName), earlier_root);
+    EXPECT_EQ(ReadFile(work / kEarlierName), earlier_work);
+    EXPECT_EQ(ReadFile(sibling / kEarlierName), earlier_sibling);
+    EXPECT_EQ(ReadFile(root / kEarlierName), earlier_root);
   }
 
   // The report names the error number, the file and the reason, in a colour
@@ -291,7 +289,7 @@ TEST_F(AppFileFault, TheSameRunWithNothingInTheWayReplacesTheEarlierFile) {
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(ScreenCharacters(out.text).find("Error"), std::string::npos);
   EXPECT_EQ(Entries(work), std::vector<std::string>{kEarlierName});
-  const std::string bytes = Slurp(work / kEarlierName);
+  const std::string bytes = ReadFile(work / kEarlierName);
   EXPECT_TRUE(bytes.starts_with("\r\n")) << "the opening block starts with an empty line";
   EXPECT_TRUE(bytes.ends_with("[eof]\r\n"));
   EXPECT_GT(bytes.size(), kFileSizeLimit) << "the size limit of the disk-full case falls inside the file";
@@ -306,7 +304,7 @@ TEST_F(AppFileFault, ANameOfTheLongestLengthIsWritten) {
   const int error = WriteApplicationFile(name, {"line"});
   fs::current_path(old_dir);
   EXPECT_EQ(error, 0) << std::strerror(error);
-  EXPECT_EQ(Slurp(work / name), "line\r\n");
+  EXPECT_EQ(ReadFile(work / name), "line\r\n");
 }
 
 }  // namespace

@@ -187,10 +187,7 @@ class AppFileOnDisk : public test::InTempDir {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string Slurp(const std::string& name) { return test::ReadFile(name); }
   static std::string Bytes(const Lines& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\r\n";

@@ -25,6 +25,7 @@
 #include "effects/crunch.h"
 #include "platform/rom_font.h"
 #include "platform/types.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -446,13 +447,11 @@ class LogoCompiler : public ::testing::Test {
     const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/logoc " + source.string() + " " +
                                 output.string() + " 2> " + errors.string();
     const int status = std::system(command.c_str());
-    std::ifstream err(errors);
-    std::stringstream text;
-    text << err.rdbuf();
+    const std::string text = test::ReadFile(errors);
     if (status != 0) {
       EXPECT_FALSE(fs::exists(output)) << "output left behind after an error";
     }
-    return {WEXITSTATUS(status), text.str()};
+    return {WEXITSTATUS(status), text};
   }
 
   static std::string Join(const std::vector<std::string>& lines) {

@@ -40,10 +40,7 @@ class InTempDir : public test::InTempDir {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string Slurp(const std::string& name) { return test::ReadFile(name); }
 };
 
 class Generator : public InTempDir {

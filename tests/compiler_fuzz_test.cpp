@@ -327,10 +327,7 @@ struct Seed {
   std::string bytes;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadFile;
 
 // Text sources are the .txt files of the content folders; crunchc takes the
 // 4000-byte screens screenc made of them during the build.
@@ -347,7 +344,7 @@ std::vector<Seed> Seeds(const Tool& tool) {
       if (e.is_regular_file() && wanted) paths.push_back(e.path());
     }
     std::sort(paths.begin(), paths.end());
-    for (const fs::path& p : paths) seeds.push_back({p.filename().string(), Slurp(p)});
+    for (const fs::path& p : paths) seeds.push_back({p.filename().string(), ReadFile(p)});
   }
   return seeds;
 }
@@ -529,7 +526,7 @@ Case MakeCase(const Tool& tool, const std::vector<Seed>& seeds, const std::vecto
 }
 
 void Finish(const Tool& tool, const Case& c, int status, FuzzRun& run) {
-  const Outcome outcome{status, Slurp(c.dir / "stderr")};
+  const Outcome outcome{status, ReadFile(c.dir / "stderr")};
   if (const auto fault = Verdict(tool, c, outcome)) {
     std::ostringstream what;
     what << tool.name << " case " << c.number << " (ZEPA_FUZZ_SEED=0x" << std::hex << run.base_seed

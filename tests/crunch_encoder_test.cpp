@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "effects/crunch.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -311,10 +312,7 @@ class CrunchcTool : public ::testing::Test {
     const std::string command = tool_.string() + " " + arguments + " 2>" + (dir_ / "stderr").string();
     return std::system(command.c_str());
   }
-  std::string Stderr() {
-    std::ifstream in(dir_ / "stderr");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Stderr() { return test::ReadFile(dir_ / "stderr"); }
   std::filesystem::path tool_, dir_;
 };
 
@@ -323,9 +321,8 @@ TEST_F(CrunchcTool, WritesTheEncoderOutput) {
   for (int c = 0; c < 30; ++c) Put(s, 1, c, static_cast<std::uint8_t>('a' + c % 5), 0x0B);
   const auto in = Write("in.bin", s), out = dir_ / "out.bin";
   ASSERT_EQ(Run(in.string() + " " + out.string() + " --rows 3 --max-bytes 100"), 0) << Stderr();
-  std::ifstream file(out, std::ios::binary);
-  const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
+  const std::string bytes = test::ReadFile(out);
+  const std::vector<std::uint8_t> written(bytes.begin(), bytes.end());
   EXPECT_EQ(written, CrunchScreen(s, 3));
 }
 

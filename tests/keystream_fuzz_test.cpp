@@ -91,10 +91,7 @@ class InScratchDirectory : public ::testing::Test {
       ASSERT_TRUE(entry.is_regular_file()) << entry.path();
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name.ends_with("-zepa.app")) << "left behind: " << name;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      EXPECT_TRUE(text.str().ends_with(std::string(31, ' ') + "[eof]\r\n")) << name << " is incomplete";
+      EXPECT_TRUE(test::ReadFile(entry.path()).ends_with(std::string(31, ' ') + "[eof]\r\n")) << name << " is incomplete";
     }
   }
 

@@ -25,6 +25,7 @@
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/renderer.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -381,10 +382,7 @@ class LiveRun {
     return false;
   }
   std::optional<int> exit_code() const { return exit_code_; }
-  std::string Log() const {
-    std::ifstream in(dir_ / "program.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Log() const { return test::ReadFile(dir_ / "program.log"); }
 
  private:
   std::string Xdo(const std::string& args) const {
