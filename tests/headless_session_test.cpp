@@ -158,23 +158,12 @@ TEST(HeadlessSessionTest, TheSameStepsGiveTheSameResult) {
 
 // --- the zepa-run command ---
 
-std::string ZepaRun() { return std::string(ZEPA_BINARY_DIR) + "/host/zepa-run"; }
-
-struct RunResult {
-  int code;
-  std::string out, err;
-};
+using RunResult = test::ZepaRunResult;
 
 RunResult RunScript(const std::string& args, const std::string& script) {
   // Tests run in parallel processes: each gets files of its own.
-  const std::string dir = ScratchRoot() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::system(("mkdir -p " + dir).c_str());
-  const std::string script_path = dir + "/zepa_run_script.txt";
-  std::ofstream(script_path) << script;
-  const std::string out_path = dir + "/zepa_run_out.txt", err_path = dir + "/zepa_run_err.txt";
-  const std::string command = ZepaRun() + " " + args + " " + script_path + " >" + out_path + " 2>" + err_path;
-  const int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), test::ReadFile(out_path), test::ReadFile(err_path)};
+  return test::RunZepaRunIn(ScratchRoot() + ::testing::UnitTest::GetInstance()->current_test_info()->name(), args,
+                            script);
 }
 
 TEST(ZepaRunTest, ABadScriptLineIsReportedWithItsNumberBeforeAnythingRuns) {
@@ -202,12 +191,7 @@ using test::ReadFile;
 // Runs zepa-run in a directory of its own so the dumps and any files the
 // program writes stay apart.
 RunResult RunIn(const std::string& dir, const std::string& args, const std::string& script) {
-  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
-  std::ofstream(dir + "/script.txt") << script;
-  const std::string command =
-      "cd " + dir + " && " + ZepaRun() + " " + args + " script.txt >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
+  return test::RunZepaRunIn(dir, args, script);
 }
 
 TEST(ZepaRunTest, AScriptEndingWhileTheProgramWaitsStopsIt) {

@@ -309,10 +309,7 @@ TEST(WavAuditTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
 
 // --- zepa-run's script lines ---
 
-struct RunOutcome {
-  int code;
-  std::string out, err;
-};
+using RunOutcome = test::ZepaRunResult;
 
 // A scratch directory of this process and test: test processes run at once.
 std::string ScratchDir() {
@@ -322,13 +319,7 @@ std::string ScratchDir() {
 
 // Runs zepa-run in the scratch directory.
 RunOutcome ZepaRun(const std::string& args, const std::string& script, bool from_stdin = false) {
-  const std::string dir = ScratchDir();
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  std::ofstream(dir + "/script.txt", std::ios::binary) << script;
-  const std::string run = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + args +
-                          (from_stdin ? " - <script.txt" : " script.txt");
-  const int status = std::system(("cd '" + dir + "' && " + run + " >out.txt 2>err.txt").c_str());
-  return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
+  return test::RunZepaRunIn(ScratchDir(), args, script, from_stdin);
 }
 
 struct LineCase {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,25 @@ inline RunResult RunCommand(const std::string& command) {
   const int status = ::pclose(pipe);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// What a zepa-run wrote and how it ended.
+struct ZepaRunResult {
+  int code;
+  std::string out, err;
+};
+
+// Runs zepa-run with args and the script in dir, made afresh, as its current
+// directory, so that the dumps and any files the program writes stay apart;
+// the script comes as a file, or on standard input when from_stdin.
+inline ZepaRunResult RunZepaRunIn(const std::string& dir, const std::string& args, const std::string& script,
+                                  bool from_stdin = false) {
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+  const std::string run = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run " + args +
+                          (from_stdin ? " - <script.txt" : " script.txt");
+  const int status = std::system(("cd '" + dir + "' && " + run + " >out.txt 2>err.txt").c_str());
+  return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
 }
 
 // A new empty directory named prefix plus a unique suffix under the system's
