@@ -198,9 +198,8 @@ class AppFileFault : public ::testing::Test {
   std::string earlier_root = "the parent's application\r\n";
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zepa-appfault-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    root = test::MakeTempDir("zepa-appfault-");
+    ASSERT_FALSE(root.empty());
     work = root / "work";
     sibling = root / "sib";
     fs::create_directory(work);

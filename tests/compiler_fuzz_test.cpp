@@ -578,10 +578,8 @@ TEST_P(CompilerFuzz, EveryMutatedSourceCompilesOrIsRefusedCleanly) {
   FuzzRun run;
   run.base_seed = EnvNumber("ZEPA_FUZZ_SEED", kDefaultSeed);
   run.cases = static_cast<int>(EnvNumber("ZEPA_FUZZ_CASES", kDefaultCases));
-  std::string pattern =
-      (fs::temp_directory_path() / (std::string("zepa-fuzz-") + tool.name + "-XXXXXX")).string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  run.root = pattern;
+  run.root = test::MakeTempDir(std::string("zepa-fuzz-") + tool.name + "-");
+  ASSERT_FALSE(run.root.empty());
 
   RunAll(tool, seeds, run);
 
