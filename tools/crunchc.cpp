@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/crunch_encoder.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -72,10 +73,9 @@ int main(int argc, char** argv) {
   if (!options) return Usage();
   const Options& o = *options;
 
-  std::ifstream in(o.in_path, std::ios::binary);
-  if (!in) return Fail(o.in_path, "cannot read");
-  const std::vector<std::uint8_t> screen((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+  const auto source = zepa::tools::ReadFile(o.in_path);
+  if (!source) return Fail(o.in_path, "cannot read");
+  const std::vector<std::uint8_t> screen(source->begin(), source->end());
 
   std::vector<std::uint8_t> crunched;
   try {
@@ -88,12 +88,6 @@ int main(int argc, char** argv) {
                                std::to_string(*o.max_bytes) + " allowed");
   }
 
-  std::ofstream out(o.out_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(crunched.data()), static_cast<std::streamsize>(crunched.size()));
-  out.close();
-  if (!out) {
-    std::remove(o.out_path.c_str());
-    return Fail(o.out_path, "cannot write");
-  }
-  return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(crunched.data()), crunched.size());
+  return zepa::tools::WriteOutput(o.out_path, bytes, ": cannot write") ? 0 : 1;
 }

@@ -20,16 +20,11 @@
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/renderer.h"
+#include "tools/tool_support.h"
 
 namespace {
 
 constexpr int kBandHalfLines = 64;
-
-std::optional<std::string> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void AddBand(zepa::FrameCapture& frame, int first_line) {
   frame.dac.fill(0);
@@ -91,8 +86,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const auto screen = ReadFile(argv[1]);
-  const auto font = ReadFile(argv[2]);
+  const auto screen = zepa::tools::ReadFile(argv[1]);
+  const auto font = zepa::tools::ReadFile(argv[2]);
   zepa::FrameCapture frame;
   if (!screen || screen->size() != frame.text.size()) {
     std::cerr << argv[1] << ": needs a 4000-byte screen image\n";
