@@ -174,12 +174,7 @@ bool WriteInChild(const fs::path& dir, const std::string& abbrev, Prepare prepar
 
 using test::ReadFile;
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::Entries;
 
 // The screen's characters row after row, so a report that wraps reads on.
 std::string ScreenCharacters(const ScreenImage& text) {

@@ -176,18 +176,14 @@ TEST(ApplicationFileName, AbbreviationAndSuffix) {
   EXPECT_EQ(ApplicationFileName(a), "Mb-zepa.app");
 }
 
+using test::Entries;
+using test::ReadFile;
+
 // Each test runs in a fresh temporary directory.
 class AppFileOnDisk : public test::InTempDir {
  protected:
   AppFileOnDisk() : InTempDir("zepa-appfile-") {}
 
-  static std::vector<std::string> Entries(const std::string& where = ".") {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(where)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string Slurp(const std::string& name) { return test::ReadFile(name); }
   static std::string Bytes(const Lines& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\r\n";
@@ -199,7 +195,7 @@ TEST_F(AppFileOnDisk, WritesEveryLineWithCrLfAndOrdinaryPermissions) {
   const Lines lines = ApplicationFileLines(Sample(), {kOn, kOn, kOn}, kBlock);
   ASSERT_EQ(WriteApplicationFile("MB-zepa.app", lines), 0);
   EXPECT_EQ(Entries(), std::vector<std::string>{"MB-zepa.app"});
-  const std::string bytes = Slurp("MB-zepa.app");
+  const std::string bytes = ReadFile("MB-zepa.app");
   EXPECT_EQ(bytes, Bytes(lines));
   EXPECT_TRUE(bytes.ends_with("[eof]\r\n"));
   // Like any created file: 0644 less the umask.
@@ -217,7 +213,7 @@ TEST_F(AppFileOnDisk, WritesEveryLineWithCrLfAndOrdinaryPermissions) {
 TEST_F(AppFileOnDisk, ASecondRunReplacesTheFirst) {
   ASSERT_EQ(WriteApplicationFile("-zepa.app", {"first run", "with more lines than the second", "x"}), 0);
   ASSERT_EQ(WriteApplicationFile("-zepa.app", {"second"}), 0);
-  EXPECT_EQ(Slurp("-zepa.app"), "second\r\n");
+  EXPECT_EQ(ReadFile("-zepa.app"), "second\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"-zepa.app"});
 }
 
@@ -251,15 +247,7 @@ TEST_F(AppFileOnDisk, AnUncommittedWriterLeavesNothing) {
 // Runs fn in a child process whose files may not grow past limit_bytes
 // (with SIGXFSZ ignored, so the write fails with EFBIG); returns its exit status.
 int RunWithFileSizeLimit(rlim_t limit_bytes, int (*fn)()) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{limit_bytes, limit_bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(fn());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = test::WaitStatusWithFileSizeLimit(limit_bytes, fn);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -273,7 +261,7 @@ TEST_F(AppFileOnDisk, AWriteFailingPartWayKeepsTheEarlierFile) {
     return WriteApplicationFile("MB-zepa.app", ApplicationFileLines(Sample(), {kOn, kOn, kOn}, kBlock));
   });
   EXPECT_EQ(status, EFBIG);
-  EXPECT_EQ(Slurp("MB-zepa.app"), earlier);
+  EXPECT_EQ(ReadFile("MB-zepa.app"), earlier);
   EXPECT_EQ(Entries(), std::vector<std::string>{"MB-zepa.app"});
 }
 

@@ -29,18 +29,14 @@ namespace {
 
 constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kDarkGrey = 8, kRed = 4, kCyan = 3;
 
+using test::Entries;
+using test::ReadFile;
+
 // Runs every test in a fresh temporary directory: the program writes its
 // file into the current one.
 class InTempDir : public test::InTempDir {
  protected:
   InTempDir() : test::InTempDir("zepa-appgen-") {}
-  static std::vector<std::string> Entries() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string Slurp(const std::string& name) { return test::ReadFile(name); }
 };
 
 class Generator : public InTempDir {
@@ -586,7 +582,7 @@ TEST_F(Applications, FilesOfWholeApplications) {
     Apply(a);
     const std::string name = a.abbrev + "-zepa.app";
     ASSERT_EQ(Entries(), std::vector<std::string>{name});
-    EXPECT_EQ(Slurp(name), ExpectedBytes(a.written));
+    EXPECT_EQ(ReadFile(name), ExpectedBytes(a.written));
     s->Press("Enter");  // the mail screen's prompt
     s->RunToEnd();
     EXPECT_EQ(s->ExitCode(), 0);
@@ -611,7 +607,7 @@ TEST_F(Applications, ASecondRunReplacesTheFirstFile) {
   s->Press("Enter");
   s->RunToEnd();
   Apply({"second", {}, "Second", "ab", "", {}, {}});
-  EXPECT_EQ(Slurp("ab-zepa.app"), ExpectedBytes({}));
+  EXPECT_EQ(ReadFile("ab-zepa.app"), ExpectedBytes({}));
   EXPECT_EQ(Entries(), std::vector<std::string>{"ab-zepa.app"});
 }
 
@@ -636,20 +632,14 @@ TEST_F(Applications, AWriteFailingPartWayKeepsTheEarlierFileAndEndsWithTheErrorN
     std::ofstream out("MB-zepa.app", std::ios::binary);
     out << earlier;
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{400, 400};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = test::WaitStatusWithFileSizeLimit(400, [&] {
     Apply({"limited", {1, 2, 3}, "Mr Byte", "MB", "Y", {0}, {kOn, kOn, kOn}});
     s->RunToEnd();
-    _exit(s->ExitCode().value_or(-1));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    return s->ExitCode().value_or(-1);
+  });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), EFBIG);
-  EXPECT_EQ(Slurp("MB-zepa.app"), earlier);
+  EXPECT_EQ(ReadFile("MB-zepa.app"), earlier);
   EXPECT_EQ(Entries(), std::vector<std::string>{"MB-zepa.app"});
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zepa::test {
 
@@ -60,6 +64,31 @@ inline ZepaRunResult RunZepaRunIn(const std::string& dir, const std::string& arg
                           (from_stdin ? " - <script.txt" : " script.txt");
   const int status = std::system(("cd '" + dir + "' && " + run + " >out.txt 2>err.txt").c_str());
   return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
+}
+
+// The names of what dir holds, sorted.
+inline std::vector<std::string> Entries(const std::filesystem::path& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs fn in a child process whose files may not grow past limit_bytes, with
+// SIGXFSZ ignored so that a write past it fails with EFBIG; the child exits
+// with what fn returns. Returns the child's wait status.
+template <typename Fn>
+int WaitStatusWithFileSizeLimit(rlim_t limit_bytes, Fn fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limit_bytes, limit_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(fn());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
 }
 
 // A new empty directory named prefix plus a unique suffix under the system's
