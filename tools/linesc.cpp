@@ -26,11 +26,9 @@ namespace {
 // Texts are counted strings: one length byte.
 constexpr std::size_t kMaxLineLength = 255;
 
+using zepa::tools::IsBlank;
 using zepa::tools::SourceError;
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 

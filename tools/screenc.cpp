@@ -61,8 +61,10 @@ constexpr std::uint8_t kBlinkBit = 0x80;
 using ScreenBytes = std::array<std::uint8_t, kScreenBytes>;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
+using zepa::tools::IsBlank;
 using zepa::tools::ParseNumber;
 using zepa::tools::SourceError;
+using zepa::tools::SplitWords;
 
 enum class Layer { kChars, kFg, kBg, kBlink };
 
@@ -101,9 +103,6 @@ std::string_view StripLineEnd(std::string_view line) {
   return line;
 }
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 std::optional<Layer> LayerHeader(std::string_view line) {
   for (const auto& entry : kLayerNames) {
@@ -127,16 +126,6 @@ int ParseRanged(std::string_view word, int low, int high, std::string_view what,
   return *value;
 }
 
-std::vector<std::string_view> SplitWords(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while ((pos = text.find_first_not_of(" \t", pos)) != std::string_view::npos) {
-    const std::size_t end = std::min(text.find_first_of(" \t", pos), text.size());
-    words.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return words;
-}
 
 void ParseDefault(std::string_view line, std::size_t line_number, Source& source) {
   if (source.default_seen) throw SourceError{line_number, "second `default` line"};

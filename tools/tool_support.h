@@ -23,6 +23,12 @@ std::optional<std::string> ReadFile(const std::string& path);
 // The text's lines without their '\n' (a '\r' stays); no last empty line.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// True when the line holds nothing but blanks and tabs.
+bool IsBlank(std::string_view line);
+
+// The words of text, as separated by blanks and tabs.
+std::vector<std::string_view> SplitWords(std::string_view text);
+
 // Decimal, or hexadecimal after "0x", at most four digits.
 std::optional<int> ParseNumber(std::string_view word);
 

@@ -81,6 +81,7 @@ constexpr std::uint8_t kNoteOff = 0x7F;
 constexpr std::uint8_t kSetInstrument = 0x80;
 
 using zepa::tools::SourceError;
+using zepa::tools::SplitWords;
 
 [[noreturn]] void Fail(std::size_t line_number, std::string message) {
   throw SourceError{line_number, std::move(message)};
@@ -128,18 +129,6 @@ struct Score {
   std::size_t last_line = 0;
 };
 
-std::vector<std::string_view> SplitWords(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while (true) {
-    pos = text.find_first_not_of(" \t", pos);
-    if (pos == std::string_view::npos) break;
-    const std::size_t end = std::min(text.find_first_of(" \t", pos), text.size());
-    words.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return words;
-}
 
 std::string_view StripComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
