@@ -3,9 +3,7 @@
 // is written when the screen is malformed, has content below row N or
 // crunches to more than M bytes.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>

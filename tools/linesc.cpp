@@ -9,9 +9,7 @@
 // Any error is reported as "file:line: message" with exit code 1, and no
 // output file is left behind.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>

@@ -30,7 +30,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -238,9 +237,7 @@ class StepParser {
 
 class SourceReader {
  public:
-  explicit SourceReader(std::istream& in) {
-    for (std::string line; std::getline(in, line);) lines_.push_back(std::move(line));
-  }
+  explicit SourceReader(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
   Script Read() {
     Script script;
@@ -417,14 +414,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string source_name = argv[1];
-  std::ifstream in(source_name, std::ios::binary);
-  if (!in) {
+  const auto source = zepa::tools::ReadFile(source_name);
+  if (!source) {
     std::cerr << source_name << ": cannot open\n";
     return 1;
   }
   std::string generated;
   try {
-    generated = Generate(SourceReader(in).Read());
+    generated = Generate(SourceReader(zepa::tools::SplitLines(*source)).Read());
   } catch (const SourceError& error) {
     // An empty source has no line 0 to point at; name its first line.
     zepa::tools::ReportSourceError(source_name, {std::max<std::size_t>(error.line_number, 1), error.message});

@@ -9,9 +9,7 @@
 // register black except entry 0, which carries a 128-line red band (black to
 // full red and back) starting at display line LINE.
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>

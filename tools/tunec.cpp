@@ -57,7 +57,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -406,11 +405,10 @@ void ParseLine(Score& score, std::string_view line, std::size_t line_number) {
   Fail(line_number, "unknown directive '" + std::string(head) + "'");
 }
 
-Score ParseScore(std::istream& in) {
+Score ParseScore(const std::vector<std::string>& lines) {
   Score score;
-  std::string text;
   std::size_t line_number = 0;
-  while (std::getline(in, text)) {
+  for (const std::string& text : lines) {
     ++line_number;
     std::string_view line = text;
     if (line.ends_with('\r')) line.remove_suffix(1);
@@ -602,15 +600,15 @@ int main(int argc, char** argv) {
   }
   const std::string source_path = argv[1];
   const std::string out_path = argv[2];
-  std::ifstream in(source_path, std::ios::binary);
-  if (!in) {
+  const auto source = zepa::tools::ReadFile(source_path);
+  if (!source) {
     std::cerr << source_path << ":0: cannot open the score\n";
     std::remove(out_path.c_str());
     return 1;
   }
   std::vector<std::uint8_t> module;
   try {
-    Score score = ParseScore(in);
+    Score score = ParseScore(zepa::tools::SplitLines(*source));
     module = BuildModule(score);
   } catch (const SourceError& error) {
     zepa::tools::ReportSourceError(source_path, error);
