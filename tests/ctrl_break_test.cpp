@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "host/headless/headless_session.h"
-#include "tests/test_support.h"
 #include "host/programs.h"
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
