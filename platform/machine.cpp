@@ -36,11 +36,18 @@ Machine::Machine(MachineHooks* hooks) : hooks_(hooks), console_(*this), video_(*
   wake_ = 0;
   ResetVideoMode3();
   frame_start_dac_ = dac.entries;
-  last_frame_.text = text;
-  last_frame_.font = font;
-  last_frame_.dac = dac.entries;
-  last_frame_.cursor_start = crtc.regs[crtc::kCursorStart];
-  last_frame_.cursor_end = crtc.regs[crtc::kCursorEnd];
+  SnapshotInto(last_frame_);  // what a png shows before the first frame ends
+}
+
+// The state a frame shows: screen, font, DAC at its start and cursor.
+void Machine::SnapshotInto(FrameCapture& frame) const {
+  frame.text = text;
+  frame.font = font;
+  frame.dac = frame_start_dac_;
+  frame.cursor_start = crtc.regs[crtc::kCursorStart];
+  frame.cursor_end = crtc.regs[crtc::kCursorEnd];
+  frame.cursor_offset = static_cast<std::uint16_t>(crtc.regs[crtc::kCursorLocationHigh] << 8 |
+                                                   crtc.regs[crtc::kCursorLocationLow]);
 }
 
 void Machine::ResetVideoMode3() {
@@ -96,15 +103,9 @@ void Machine::CaptureFrame() {
   FrameCapture& frame = last_frame_;
   frame.number = frames_completed_;
   frame.start = next_frame_ - kDotsPerFrame;
-  frame.text = text;
-  frame.font = font;
-  frame.dac = frame_start_dac_;
+  SnapshotInto(frame);
   frame.dac_writes.swap(frame_writes_);
   frame_writes_.clear();
-  frame.cursor_start = crtc.regs[crtc::kCursorStart];
-  frame.cursor_end = crtc.regs[crtc::kCursorEnd];
-  frame.cursor_offset = static_cast<std::uint16_t>(crtc.regs[crtc::kCursorLocationHigh] << 8 |
-                                                   crtc.regs[crtc::kCursorLocationLow]);
   frame_start_dac_ = dac.entries;
   ++frames_completed_;
   next_frame_ += kDotsPerFrame;

@@ -156,6 +156,7 @@ class Machine {
 
  private:
   void CaptureFrame();
+  void SnapshotInto(FrameCapture& frame) const;
   void HandleBreak();
 
   MachineHooks* hooks_;
