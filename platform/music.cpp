@@ -1,14 +1,13 @@
 #include "platform/music.h"
 
-#include <adplug/fprovide.h>
 #include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
-#include <binstr.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/module_provider.h"
 
 namespace zepa {
 
@@ -19,20 +18,6 @@ constexpr int kProbeDelayMs = 30;
 // kTimerClockHz / kSampleRateHz counts, kept exact by scaling both by the rate.
 constexpr std::int64_t kTickPhase = kTimerDivisor * kSampleRateHz;
 
-// Hands the player the module bytes in place; nothing touches the disk.
-class MemoryProvider final : public CFileProvider {
- public:
-  explicit MemoryProvider(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  binistream* open(std::string) const override {
-    // binisstream only reads, but its constructor takes a mutable pointer.
-    auto* stream = new binisstream(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
-    return stream;
-  }
-  void close(binistream* stream) const override { delete stream; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
 
 // The player checks the name's extension before it looks at the bytes.
 constexpr const char* kModuleName = "module.hsc";
@@ -66,7 +51,7 @@ void MusicPlayer::Start() {
   if (playing_ || module_.empty()) return;
   if (fading_) Done();
   auto engine = std::make_unique<Engine>();
-  if (!engine->player.load(kModuleName, MemoryProvider(module_))) return;
+  if (!engine->player.load(kModuleName, ModuleProvider(module_))) return;
   engine->player.rewind(0);
   {
     std::lock_guard lock(mutex_);

@@ -1,10 +1,8 @@
 // The reader's tune: the compiled module's layout, tunec's encoding and its
 // file:line errors, and the module played by AdPlug's HSC player.
-#include <adplug/fprovide.h>
 #include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
 #include <gtest/gtest.h>
-#include <libbinio/binstr.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/module_provider.h"
 #include "reader/content/reader_content.h"
 #include "tests/test_support.h"
 
@@ -45,19 +44,6 @@ std::vector<std::uint8_t> MusicModule() {
 // Playing a module: the player reads it from memory and drives a chip that
 // records every register write.
 
-class MemoryProvider : public CFileProvider {
- public:
-  explicit MemoryProvider(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  binistream* open(std::string) const override {
-    auto* stream = new binisstream(bytes_.data(), bytes_.size());
-    stream->setFlag(binio::BigEndian, false);
-    return stream;
-  }
-  void close(binistream* stream) const override { delete stream; }
-
- private:
-  std::vector<std::uint8_t>& bytes_;
-};
 
 // Keeps the register file and counts key-ons per channel; passes writes on
 // to a real chip when there is one, so that it can be heard.
@@ -91,7 +77,7 @@ struct Playback {
   std::vector<std::uint8_t> bytes;
   RecordingOpl opl;
   ChscPlayer player;
-  MemoryProvider provider;
+  zepa::ModuleProvider provider;
   bool loaded = false;
 };
 

@@ -6,10 +6,8 @@
 // the share of clipped samples, an estimate of its pitch from the zero
 // crossings, and the order position and row the player reached. With --solo
 // only that channel's notes key on, so each voice can be measured alone.
-#include <adplug/fprovide.h>
 #include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
-#include <libbinio/binstr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/module_provider.h"
+
 namespace {
 
 constexpr int kRateHz = 48000;
@@ -29,21 +29,6 @@ constexpr int kOplKeyRegister = 0xB0;  // B0h-B8h: block, F-number high bits, ke
 constexpr int kKeyOnBit = 0x20;
 constexpr int kRhythmRegister = 0xBD;
 
-// Serves the module bytes from memory under any name.
-class MemoryProvider : public CFileProvider {
- public:
-  explicit MemoryProvider(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  binistream* open(std::string) const override {
-    auto* stream = new binisstream(bytes_.data(), bytes_.size());
-    stream->setFlag(binio::BigEndian, false);
-    stream->setFlag(binio::FloatIEEE);
-    return stream;
-  }
-  void close(binistream* stream) const override { delete stream; }
-
- private:
-  std::vector<std::uint8_t>& bytes_;
-};
 
 // Passes every register write on, except key-ons of channels not soloed.
 class SoloOpl : public Copl {
@@ -120,7 +105,7 @@ int main(int argc, char** argv) {
   CNemuopl chip(kRateHz);
   SoloOpl opl(chip, solo);
   ChscPlayer player(&opl);
-  MemoryProvider provider(module);
+  zepa::ModuleProvider provider(module);
   if (!player.load("tune.hsc", provider)) {
     std::cerr << argv[1] << ":0: the HSC player refuses the module\n";
     return 1;
