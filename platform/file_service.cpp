@@ -1,11 +1,13 @@
 #include "platform/file_service.h"
 
+#include <fcntl.h>
+#include <limits.h>  // PATH_MAX
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zepa {
 namespace {
@@ -14,6 +16,8 @@ namespace {
 // any created file does (mkstemp would give 0600).
 constexpr mode_t kFileMode = 0644;
 constexpr int kTempNameTries = 100;
+// Linux gives up on a chain of more links than this with ELOOP.
+constexpr int kMaxLinkHops = 40;
 
 int NameError(std::string_view name) {
   if (name.empty()) return ENOENT;
@@ -22,14 +26,50 @@ int NameError(std::string_view name) {
   return 0;
 }
 
-// Creates ".zepa-XXXXXX.tmp" beside the target with a fresh random suffix.
-// Its length does not grow with the name, so any name the file system takes
-// can be written; one it refuses fails at the rename.
-int CreateTemporary(std::string& temp_name, int& fd) {
-  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// The directory part of a path, with its final slash ("" for a bare name).
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows symbolic links from name to the file they finally name (which
+// need not exist yet), so replacing the file keeps the links in place.
+int ResolveLinks(const std::string& name, std::string& target) {
+  target = name;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    link.resize(static_cast<std::size_t>(n));
+    target = link.starts_with('/') ? link : DirectoryOf(target) + link;
+  }
+  return ELOOP;
+}
+
+// An earlier file is replaced only if the applicant could have opened it
+// for writing: the rename alone would replace a read-only file or another
+// user's as well. Nothing is truncated or changed by the probe.
+int CheckReplaceable(const std::string& target) {
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  return errno == ENOENT ? 0 : errno;
+}
+
+// Creates ".zepa-XXXXXX.tmp" in dir (beside the target) with a fresh random
+// suffix. Its length does not grow with the name, so any name the file
+// system takes can be written; one it refuses fails at the rename.
+int CreateTemporary(const std::string& dir, std::string& temp_name, int& fd) {
+  static constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-    std::string candidate = ".zepa-";
+    std::string candidate = dir + ".zepa-";
     for (int i = 0; i < 6; ++i) candidate.push_back(kLetters[random() % kLetters.size()]);
     candidate += ".tmp";
     fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
@@ -56,8 +96,9 @@ void AppFileWriter::Discard() {
 int AppFileWriter::Create(std::string_view name) {
   Discard();
   if (const int error = NameError(name)) return error;
-  name_ = std::string(name);
-  return CreateTemporary(temp_name_, fd_);
+  if (const int error = ResolveLinks(std::string(name), name_)) return error;
+  if (const int error = CheckReplaceable(name_)) return error;
+  return CreateTemporary(DirectoryOf(name_), temp_name_, fd_);
 }
 
 int AppFileWriter::Write(std::string_view bytes) {

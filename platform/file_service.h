@@ -5,6 +5,8 @@
 // The lines go to a temporary file beside the target, which replaces the
 // target only once everything was written, synced and closed, so a failed
 // run never leaves a half-written file and never damages an earlier one.
+// An earlier file the user may not write is refused as opening it would be
+// refused; a symbolic link is written through, so the link stays a link.
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ class AppFileWriter {
   void Discard();
 
   int fd_ = -1;
-  std::string name_;
+  std::string name_;       // the file finally named, symbolic links followed
   std::string temp_name_;  // empty when no temporary file exists
 };
 

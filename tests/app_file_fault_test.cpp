@@ -82,6 +82,16 @@ std::string DropPrivileges() {
   return {};
 }
 
+// The earlier file is root's own in a directory anyone may write: nobody
+// could create a new file beside it but may not write the earlier one.
+std::string BecomeAnotherUser() {
+  if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    return std::string("cannot become nobody: ") + std::strerror(errno);
+  }
+  if (access(kEarlierName.c_str(), W_OK) == 0) return "the earlier file stays writable for this user";
+  return {};
+}
+
 // The disk fills up: no file may grow past a few hundred bytes, and the
 // write fails with EFBIG instead of the signal ending the process.
 std::string LimitFileSize() {
@@ -287,6 +297,73 @@ TEST_F(AppFileFault, TheSameRunWithNothingInTheWayReplacesTheEarlierFile) {
   EXPECT_TRUE(bytes.starts_with("\r\n")) << "the opening block starts with an empty line";
   EXPECT_TRUE(bytes.ends_with("[eof]\r\n"));
   EXPECT_GT(bytes.size(), kFileSizeLimit) << "the size limit of the disk-full case falls inside the file";
+}
+
+// An earlier application the applicant may not write is refused as
+// opening it would be, though the directory would let a rename replace it.
+TEST_F(AppFileFault, AnEarlierFileTheApplicantMayNotWriteIsRefused) {
+  struct Case {
+    const char* what;
+    fs::perms file_mode;
+    bool needs_root;  // only root can hand the file to another user
+  };
+  const Case cases[] = {
+      {"a read-only earlier file", fs::perms(0444), false},
+      {"another user's earlier file", fs::perms(0644), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && getuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": needs root to set up\n";
+      continue;
+    }
+    fs::permissions(work, fs::perms(0777));
+    fs::permissions(work / kEarlierName, c.file_mode);
+    Outcome out;
+    std::string skip;
+    const bool ran = WriteInChild(work, "MB", BecomeAnotherUser, out, skip);
+    fs::permissions(work, fs::perms(0755));
+    fs::permissions(work / kEarlierName, fs::perms(0644));
+    if (!ran) {
+      if (!skip.empty()) std::cout << "[ SKIPPED  ] " << c.what << ": " << skip << "\n";
+      continue;
+    }
+    EXPECT_EQ(out.code, EACCES) << std::strerror(out.code);
+    ExpectReport(out, kEarlierName, EACCES);
+    ExpectNothingWritten();
+  }
+}
+
+// A symbolic link named like the application is written through: the file
+// it names gets the application, the link stays, and no temporary file is
+// left in either directory.
+TEST_F(AppFileFault, ASymbolicLinkIsWrittenThroughAndStays) {
+  struct Case {
+    const char* what;
+    std::string link_target;
+  };
+  const Case cases[] = {
+      {"a link to an earlier file", "../sib/" + kEarlierName},
+      {"a link to a file not there yet", "../sib/new.app"},
+      {"a link to a link", "../sib/chain.app"},
+  };
+  fs::create_symlink(kEarlierName, sibling / "chain.app");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(work / kEarlierName);
+    fs::create_symlink(c.link_target, work / kEarlierName);
+    Outcome out;
+    std::string skip;
+    ASSERT_TRUE(WriteInChild(work, "MB", NoPreparation, out, skip)) << skip;
+    EXPECT_EQ(out.code, 0) << std::strerror(out.code);
+    EXPECT_TRUE(fs::is_symlink(work / kEarlierName)) << "the link was replaced by a plain file";
+    EXPECT_EQ(fs::read_symlink(work / kEarlierName), c.link_target);
+    EXPECT_EQ(Entries(work), std::vector<std::string>{kEarlierName});
+    EXPECT_TRUE(ReadFile(work / kEarlierName).ends_with("[eof]\r\n"));
+    EXPECT_EQ(ReadFile(root / kEarlierName), earlier_root);
+    fs::remove(sibling / "new.app");
+  }
+  EXPECT_EQ(Entries(sibling), (std::vector<std::string>{kEarlierName, "chain.app"}));
 }
 
 // The file system takes names up to NAME_MAX bytes; the temporary file the
