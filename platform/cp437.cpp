@@ -89,36 +89,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Decodes one character at utf8[pos]; returns its length, or 0 when the
-// sequence is malformed (truncated, overlong, a surrogate or past U+10FFFF).
-std::size_t DecodeUtf8(std::string_view utf8, std::size_t pos, char32_t& out) {
-  const auto lead = static_cast<unsigned char>(utf8[pos]);
-  std::size_t length;
-  char32_t value;
-  char32_t minimum;
-  if (lead < 0x80) {
-    out = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (utf8.size() - pos < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[pos + i]);
-    if (!IsContinuation(byte)) return 0;
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  out = value;
-  return length;
-}
-
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t code) {
@@ -164,19 +134,44 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::optional<Utf8Char> DecodeUtf8(std::string_view utf8, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(utf8[pos]);
+  std::size_t length;
+  char32_t value;
+  char32_t minimum;
+  if (lead < 0x80) {
+    return Utf8Char{lead, 1};
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (utf8.size() - pos < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[pos + i]);
+    if (!IsContinuation(byte)) return std::nullopt;
+    value = (value << 6) | (byte & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  return Utf8Char{value, length};
+}
+
 std::optional<std::string> Utf8ToCp437(std::string_view utf8, std::size_t* bad_offset) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(utf8, pos, c);
-    const auto code = length == 0 ? std::nullopt : UnicodeToCp437(c);
+    const auto c = DecodeUtf8(utf8, pos);
+    const auto code = c ? UnicodeToCp437(c->code) : std::nullopt;
     if (!code) {
       if (bad_offset) *bad_offset = pos;
       return std::nullopt;
     }
     out += static_cast<char>(*code);
-    pos += length;
+    pos += c->length;
   }
   return out;
 }

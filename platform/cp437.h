@@ -19,6 +19,17 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // (Greek beta for sharp s, micro vs. mu, ohm vs. omega, n-ary sum vs. sigma).
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c);
 
+// One character decoded from UTF-8 and the bytes it took.
+struct Utf8Char {
+  char32_t code;
+  std::size_t length;
+};
+
+// Decodes the character that starts at utf8[pos] (pos < utf8.size());
+// nullopt when the sequence is malformed: truncated, overlong, a surrogate
+// or past U+10FFFF.
+std::optional<Utf8Char> DecodeUtf8(std::string_view utf8, std::size_t pos);
+
 // Appends c as UTF-8 (code points past U+10FFFF and surrogates as U+FFFD).
 void AppendUtf8(std::string& out, char32_t c);
 

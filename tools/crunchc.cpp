@@ -25,7 +25,8 @@ int Usage() {
   return 2;
 }
 
-std::optional<long> ParseNumber(std::string_view text) {
+// A count on the command line: decimal digits only, at most nine of them.
+std::optional<long> ParseCount(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
   long value = 0;
   for (char c : text) {
@@ -41,7 +42,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if ((arg == "--rows" || arg == "--max-bytes") && i + 1 < argc) {
-      const auto value = ParseNumber(argv[++i]);
+      const auto value = ParseCount(argv[++i]);
       if (!value) return std::nullopt;
       if (arg == "--rows")
         o.rows = static_cast<int>(*value);

@@ -53,8 +53,7 @@ std::optional<unsigned> ParseCode(std::string_view word) {
 unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
   constexpr std::string_view kKeyword = "glyph";
   if (line.substr(0, kKeyword.size()) != kKeyword ||
-      (line.size() > kKeyword.size() && line[kKeyword.size()] != ' ' &&
-       line[kKeyword.size()] != '\t')) {
+      (line.size() > kKeyword.size() && line[kKeyword.size()] != ' ' && line[kKeyword.size()] != '\t')) {
     throw SourceError{line_number, "expected `glyph N`, found \"" + std::string(line) + "\""};
   }
   std::string_view rest = line.substr(kKeyword.size());
@@ -64,8 +63,7 @@ unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
   const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
   const auto code = ParseCode(word);
   if (!code) {
-    throw SourceError{line_number, "bad glyph number \"" + std::string(word) +
-                                      "\" (0-255, decimal or 0xNN)"};
+    throw SourceError{line_number, "bad glyph number \"" + std::string(word) + "\" (0-255, decimal or 0xNN)"};
   }
   return *code;
 }
@@ -73,13 +71,13 @@ unsigned ParseGlyphHeader(std::string_view line, std::size_t line_number) {
 std::uint8_t ParseRow(std::string_view row, std::size_t line_number) {
   if (row.size() != kGlyphWidth) {
     throw SourceError{line_number, "glyph row must be exactly 8 characters of '#' and '.', found " +
-                                      std::to_string(row.size())};
+                                       std::to_string(row.size())};
   }
   std::uint8_t bits = 0;
   for (std::size_t x = 0; x < kGlyphWidth; ++x) {
     if (row[x] != '#' && row[x] != '.') {
-      throw SourceError{line_number, std::string("glyph row holds '") + row[x] +
-                                        "': only '#' and '.' are allowed"};
+      throw SourceError{line_number,
+                        std::string("glyph row holds '") + row[x] + "': only '#' and '.' are allowed"};
     }
     if (row[x] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
   }
@@ -97,18 +95,18 @@ void CompileSheet(const std::vector<std::string>& lines, FontBytes& font) {
     const unsigned code = ParseGlyphHeader(line, line_number);
     if (defined_at[code] != 0) {
       throw SourceError{line_number, "glyph " + std::to_string(code) + " already defined at line " +
-                                        std::to_string(defined_at[code])};
+                                         std::to_string(defined_at[code])};
     }
     defined_at[code] = line_number;
     for (std::size_t y = 0; y < kGlyphRows; ++y, ++i) {
       if (i >= lines.size()) {
-        throw SourceError{lines.size(), "glyph " + std::to_string(code) + " has only " +
-                                           std::to_string(y) + " of 16 rows"};
+        throw SourceError{lines.size(),
+                          "glyph " + std::to_string(code) + " has only " + std::to_string(y) + " of 16 rows"};
       }
       const std::string_view row = TrimRight(lines[i]);
       if (row.empty() || row.front() == 'g') {
-        throw SourceError{i + 1, "glyph " + std::to_string(code) + " has only " +
-                                    std::to_string(y) + " of 16 rows"};
+        throw SourceError{i + 1,
+                          "glyph " + std::to_string(code) + " has only " + std::to_string(y) + " of 16 rows"};
       }
       font[code * kGlyphRows + y] = ParseRow(row, i + 1);
     }
@@ -122,24 +120,15 @@ int main(int argc, char** argv) {
     std::cerr << "usage: fontc SHEET BASE.bin OUT.bin\n";
     return 2;
   }
-  const auto sheet = zepa::tools::ReadFile(argv[1]);
-  if (!sheet) {
-    std::cerr << argv[1] << ": cannot read the glyph sheet\n";
-    return 1;
-  }
   const auto base = zepa::tools::ReadFile(argv[2]);
   if (!base || base->size() != kFontBytes) {
     std::cerr << argv[2] << ": base font must be a readable file of exactly 4096 bytes\n";
     return 1;
   }
-  FontBytes font{};
-  std::copy(base->begin(), base->end(), font.begin());
-  try {
-    CompileSheet(zepa::tools::SplitLines(*sheet), font);
-  } catch (const SourceError& error) {
-    zepa::tools::ReportSourceError(argv[1], error);
-    return 1;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(font.data()), font.size());
-  return zepa::tools::WriteOutput(argv[3], bytes, ": cannot write the font") ? 0 : 1;
+  return zepa::tools::CompileSourceToFile(argv[1], argv[3], [&](const std::string& sheet) {
+    FontBytes font{};
+    std::copy(base->begin(), base->end(), font.begin());
+    CompileSheet(zepa::tools::SplitLines(sheet), font);
+    return std::string(reinterpret_cast<const char*>(font.data()), font.size());
+  });
 }

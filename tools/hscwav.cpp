@@ -29,7 +29,6 @@ constexpr int kOplKeyRegister = 0xB0;  // B0h-B8h: block, F-number high bits, ke
 constexpr int kKeyOnBit = 0x20;
 constexpr int kRhythmRegister = 0xBD;
 
-
 // Passes every register write on, except key-ons of channels not soloed.
 class SoloOpl : public Copl {
  public:

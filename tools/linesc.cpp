@@ -25,8 +25,8 @@ namespace {
 constexpr std::size_t kMaxLineLength = 255;
 
 using zepa::tools::IsBlank;
+using zepa::tools::Literal;
 using zepa::tools::SourceError;
-
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -34,21 +34,14 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 // character that code page 437 lacks.
 std::string ExplainUnmappable(std::string_view utf8, std::size_t offset) {
   if (offset >= utf8.size()) return "malformed UTF-8 at the end of the line";
-  const auto lead = static_cast<unsigned char>(utf8[offset]);
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  const bool bad_lead = (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8;
-  unsigned code = lead & (0x3F >> extra);
-  bool malformed = bad_lead || offset + extra >= utf8.size();
-  for (int i = 1; i <= extra && !malformed; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[offset + i]);
-    malformed = (next & 0xC0) != 0x80;
-    code = (code << 6) | (next & 0x3F);
-  }
+  const auto c = zepa::DecodeUtf8(utf8, offset);
   char text[64];
-  if (malformed) {
-    std::snprintf(text, sizeof text, "malformed UTF-8 at byte 0x%02X", lead);
+  if (!c) {
+    std::snprintf(text, sizeof text, "malformed UTF-8 at byte 0x%02X",
+                  static_cast<unsigned char>(utf8[offset]));
   } else {
-    std::snprintf(text, sizeof text, "character U+%04X has no code page 437 code", code);
+    std::snprintf(text, sizeof text, "character U+%04X has no code page 437 code",
+                  static_cast<unsigned>(c->code));
   }
   return text;
 }
@@ -60,8 +53,7 @@ std::optional<std::string> FindControl(std::string_view bytes, std::string_view 
     const auto c = static_cast<unsigned char>(ch);
     if (IsControl(c)) {
       char text[80];
-      std::snprintf(text, sizeof text, "%.*s control code %d", static_cast<int>(what.size()),
-                    what.data(), c);
+      std::snprintf(text, sizeof text, "%.*s control code %d", static_cast<int>(what.size()), what.data(), c);
       return std::string(text);
     }
   }
@@ -83,8 +75,8 @@ std::string CompileLine(std::string_view line, std::size_t line_number) {
   }
   if (auto control = FindControl(*cp437, "character maps to")) throw SourceError{line_number, *control};
   if (cp437->size() > kMaxLineLength) {
-    throw SourceError{line_number, "line is " + std::to_string(cp437->size()) +
-                                       " characters long, at most 255 fit"};
+    throw SourceError{line_number,
+                      "line is " + std::to_string(cp437->size()) + " characters long, at most 255 fit"};
   }
   return *cp437;
 }
@@ -104,26 +96,6 @@ std::vector<std::string> CompileSource(std::string_view source) {
     lines.push_back(CompileLine(line, line_number));
   }
   return lines;
-}
-
-// Octal escapes are at most three digits long, so a following digit can never
-// be swallowed the way a hex escape would swallow it.
-std::string Literal(std::string_view bytes) {
-  std::string out = "\"";
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\%03o", c);
-      out += escape;
-    }
-  }
-  return out + "\"";
 }
 
 std::string GenerateCpp(const std::vector<std::string>& lines, std::string_view source_path,
@@ -163,19 +135,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string source_path = argv[1];
-  const std::string out_path = argv[2];
-  const auto source = zepa::tools::ReadFile(source_path);
-  if (!source) {
-    std::cerr << source_path << ": cannot read the file\n";
-    return 1;
-  }
-  std::string cpp;
-  try {
-    cpp = GenerateCpp(CompileSource(*source), source_path, argv[3]);
-  } catch (const SourceError& error) {
-    zepa::tools::ReportSourceError(source_path, error);
-    std::remove(out_path.c_str());  // a stale list must not survive a broken source
-    return 1;
-  }
-  return zepa::tools::WriteOutput(out_path, cpp, ": cannot write the file") ? 0 : 1;
+  return zepa::tools::CompileSourceToFile(source_path, argv[2], [&](const std::string& source) {
+    return GenerateCpp(CompileSource(source), source_path, argv[3]);
+  });
 }

@@ -51,6 +51,7 @@ constexpr std::size_t kMaxChars = 7;
 constexpr std::size_t kMaxSettles = 3;
 constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kDarkGrey = 8;
 
+using zepa::tools::Literal;
 using zepa::tools::SourceError;
 
 struct Write {
@@ -90,8 +91,7 @@ std::string ToCp437(std::string_view utf8, std::size_t line_number) {
   std::size_t bad_offset = 0;
   auto bytes = zepa::Utf8ToCp437(utf8, &bad_offset);
   if (!bytes) {
-    Fail(line_number, "character at byte " + std::to_string(bad_offset + 1) +
-                          " has no code page 437 form");
+    Fail(line_number, "character at byte " + std::to_string(bad_offset + 1) + " has no code page 437 form");
   }
   return *bytes;
 }
@@ -104,18 +104,22 @@ std::string LayerLine(std::string_view line, std::size_t line_number) {
   }
   std::string bytes = ToCp437(line.substr(1, line.size() - 2), line_number);
   if (bytes.size() != kWidth) {
-    Fail(line_number, "layer line holds " + std::to_string(bytes.size()) + " cells, not " +
-                          std::to_string(kWidth));
+    Fail(line_number,
+         "layer line holds " + std::to_string(bytes.size()) + " cells, not " + std::to_string(kWidth));
   }
   return bytes;
 }
 
 std::optional<std::uint8_t> ShadeColour(char mark) {
   switch (mark) {
-    case 'W': return kWhite;
-    case '7': return kLightGrey;
-    case '8': return kDarkGrey;
-    default: return std::nullopt;
+    case 'W':
+      return kWhite;
+    case '7':
+      return kLightGrey;
+    case '8':
+      return kDarkGrey;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -284,8 +288,8 @@ class SourceReader {
     layer_first_line_[name == "picture" ? 0 : 1] = line_number_ - kHeight + 1;
   }
 
-  void Combine(const std::array<std::string, kHeight>& chars,
-               const std::array<std::string, kHeight>& shades, Picture& picture) const {
+  void Combine(const std::array<std::string, kHeight>& chars, const std::array<std::string, kHeight>& shades,
+               Picture& picture) const {
     for (int r = 0; r < kHeight; ++r) {
       for (int c = 0; c < kWidth; ++c) {
         const auto ch = static_cast<std::uint8_t>(chars[r][c]);
@@ -319,8 +323,8 @@ class SourceReader {
       for (int c = 0; c < kWidth; ++c) {
         if (drawn[r][c] == script.picture[r][c]) continue;
         const std::size_t line = LastStepWriting(script, kFirstColumn + c, kFirstRow + r);
-        Fail(line, "replaying the script leaves column " + std::to_string(kFirstColumn + c) +
-                       ", row " + std::to_string(kFirstRow + r) + " " + Describe(drawn[r][c]) +
+        Fail(line, "replaying the script leaves column " + std::to_string(kFirstColumn + c) + ", row " +
+                       std::to_string(kFirstRow + r) + " " + Describe(drawn[r][c]) +
                        " where the picture has " + Describe(script.picture[r][c]));
       }
     }
@@ -354,26 +358,6 @@ class SourceReader {
   std::vector<std::size_t> step_lines_;
 };
 
-// A C++ string literal for code page 437 bytes: octal escapes for everything
-// outside printable ASCII, so no escape can swallow the character after it.
-std::string Literal(std::string_view bytes) {
-  std::string out = "\"";
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b >= 0x20 && b < 0x7F && b != '?') {
-      out += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", b);
-      out += escape;
-    }
-  }
-  return out + "\"";
-}
-
 std::string View(std::string_view bytes) {
   return "std::string_view(" + Literal(bytes) + ", " + std::to_string(bytes.size()) + ")";
 }
@@ -395,8 +379,8 @@ std::string Generate(const Script& script) {
   out << "};\n\nconst LogoStep kSteps[] = {\n";
   std::size_t first = 0;
   for (const Step& step : script.steps) {
-    out << "    {" << step.fragment.x << ", " << step.fragment.y << ", " << View(step.fragment.chars)
-        << ", " << step.flash_ms << ", std::span<const SettleWrite>(kSettleWrites + " << first << ", "
+    out << "    {" << step.fragment.x << ", " << step.fragment.y << ", " << View(step.fragment.chars) << ", "
+        << step.flash_ms << ", std::span<const SettleWrite>(kSettleWrites + " << first << ", "
         << step.settles.size() << ")},\n";
     first += step.settles.size();
   }
@@ -413,20 +397,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: logoc SOURCE OUT.cpp\n";
     return 2;
   }
-  const std::string source_name = argv[1];
-  const auto source = zepa::tools::ReadFile(source_name);
-  if (!source) {
-    std::cerr << source_name << ": cannot open\n";
-    return 1;
-  }
-  std::string generated;
-  try {
-    generated = Generate(SourceReader(zepa::tools::SplitLines(*source)).Read());
-  } catch (const SourceError& error) {
-    // An empty source has no line 0 to point at; name its first line.
-    zepa::tools::ReportSourceError(source_name, {std::max<std::size_t>(error.line_number, 1), error.message});
-    std::remove(argv[2]);
-    return 1;
-  }
-  return zepa::tools::WriteOutput(argv[2], generated, ": cannot write") ? 0 : 1;
+  return zepa::tools::CompileSourceToFile(argv[1], argv[2], [](const std::string& source) {
+    return Generate(SourceReader(zepa::tools::SplitLines(source)).Read());
+  });
 }

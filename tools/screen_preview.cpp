@@ -28,8 +28,7 @@ void AddBand(zepa::FrameCapture& frame, int first_line) {
   frame.dac.fill(0);
   auto write = [&](int line, int red) {
     if (line >= 0 && line < zepa::kDisplayedLines) {
-      frame.dac_writes.push_back({static_cast<std::uint16_t>(line), 0,
-                                  static_cast<std::uint8_t>(red), 0, 0});
+      frame.dac_writes.push_back({static_cast<std::uint16_t>(line), 0, static_cast<std::uint8_t>(red), 0, 0});
     }
   };
   for (int v = 0; v < kBandHalfLines; ++v) write(first_line + v, v);
@@ -76,8 +75,8 @@ int main(int argc, char** argv) {
     if (arg == "--band" && a + 1 < argc) {
       band = std::stoi(argv[++a]);
     } else if (arg == "--zoom" && a + 5 < argc) {
-      zoom = {std::stoi(argv[a + 1]), std::stoi(argv[a + 2]), std::stoi(argv[a + 3]),
-              std::stoi(argv[a + 4]), std::stoi(argv[a + 5])};
+      zoom = {std::stoi(argv[a + 1]), std::stoi(argv[a + 2]), std::stoi(argv[a + 3]), std::stoi(argv[a + 4]),
+              std::stoi(argv[a + 5])};
       a += 5;
     } else {
       std::cerr << "screen_preview: unknown argument \"" << arg << "\"\n";

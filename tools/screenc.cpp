@@ -69,8 +69,8 @@ struct LayerName {
   std::string_view name;
   Layer layer;
 };
-constexpr std::array<LayerName, 4> kLayerNames{{
-    {"chars", Layer::kChars}, {"fg", Layer::kFg}, {"bg", Layer::kBg}, {"blink", Layer::kBlink}}};
+constexpr std::array<LayerName, 4> kLayerNames{
+    {{"chars", Layer::kChars}, {"fg", Layer::kFg}, {"bg", Layer::kBg}, {"blink", Layer::kBlink}}};
 
 // One row of a layer: code page 437 bytes (chars) or the layer's symbols.
 struct LayerRows {
@@ -100,7 +100,6 @@ std::string_view StripLineEnd(std::string_view line) {
   return line;
 }
 
-
 std::optional<Layer> LayerHeader(std::string_view line) {
   for (const auto& entry : kLayerNames) {
     if (line == entry.name) return entry.layer;
@@ -112,17 +111,14 @@ bool IsOverlayLine(std::string_view line) { return line.substr(0, 5) == "text ";
 
 bool EndsLayer(std::string_view line) { return LayerHeader(line) || IsOverlayLine(line); }
 
-int ParseRanged(std::string_view word, int low, int high, std::string_view what,
-                std::size_t line_number) {
+int ParseRanged(std::string_view word, int low, int high, std::string_view what, std::size_t line_number) {
   const auto value = ParseNumber(word);
   if (!value || *value < low || *value > high) {
     throw SourceError{line_number, std::string(what) + " must be " + std::to_string(low) + "-" +
-                                       std::to_string(high) + ", found \"" + std::string(word) +
-                                       "\""};
+                                       std::to_string(high) + ", found \"" + std::string(word) + "\""};
   }
   return *value;
 }
-
 
 void ParseDefault(std::string_view line, std::size_t line_number, Source& source) {
   if (source.default_seen) throw SourceError{line_number, "second `default` line"};
@@ -134,10 +130,8 @@ void ParseDefault(std::string_view line, std::size_t line_number, Source& source
   if (words.size() != 3 || words[1].substr(0, 3) != "fg=" || words[2].substr(0, 3) != "bg=") {
     throw SourceError{line_number, "expected `default fg=F bg=B`"};
   }
-  source.default_fg =
-      static_cast<std::uint8_t>(ParseRanged(words[1].substr(3), 0, 15, "fg", line_number));
-  source.default_bg =
-      static_cast<std::uint8_t>(ParseRanged(words[2].substr(3), 0, 7, "bg", line_number));
+  source.default_fg = static_cast<std::uint8_t>(ParseRanged(words[1].substr(3), 0, 15, "fg", line_number));
+  source.default_bg = static_cast<std::uint8_t>(ParseRanged(words[2].substr(3), 0, 7, "bg", line_number));
 }
 
 // The text of a layer row: the optional '|' end marker removed.
@@ -154,8 +148,7 @@ std::string CompileCharsRow(std::string_view text, std::size_t line_number) {
                                        " is not valid UTF-8 or has no code page 437 code"};
   }
   if (cp437->size() > kColumns) {
-    throw SourceError{line_number,
-                      "row has " + std::to_string(cp437->size()) + " cells, at most 80 fit"};
+    throw SourceError{line_number, "row has " + std::to_string(cp437->size()) + " cells, at most 80 fit"};
   }
   return *cp437;
 }
@@ -188,21 +181,19 @@ std::string_view LayerSymbolsHint(Layer layer) {
 
 std::string CompileAttributeRow(Layer layer, std::string_view text, std::size_t line_number) {
   if (text.size() > kColumns) {
-    throw SourceError{line_number,
-                      "row has " + std::to_string(text.size()) + " cells, at most 80 fit"};
+    throw SourceError{line_number, "row has " + std::to_string(text.size()) + " cells, at most 80 fit"};
   }
   for (std::size_t x = 0; x < text.size(); ++x) {
     if (!IsLayerSymbol(layer, text[x])) {
-      throw SourceError{line_number, "column " + std::to_string(x + 1) + ": '" +
-                                         std::string(1, text[x]) + "' is not allowed here (" +
-                                         std::string(LayerSymbolsHint(layer)) + ", '.' or ' ')"};
+      throw SourceError{line_number, "column " + std::to_string(x + 1) + ": '" + std::string(1, text[x]) +
+                                         "' is not allowed here (" + std::string(LayerSymbolsHint(layer)) +
+                                         ", '.' or ' ')"};
     }
   }
   return std::string(text);
 }
 
-std::string ExpandVariables(std::string_view text, const Variables& variables,
-                            std::size_t line_number) {
+std::string ExpandVariables(std::string_view text, const Variables& variables, std::size_t line_number) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '$' || i + 1 >= text.size() || text[i + 1] != '{') {
@@ -214,8 +205,7 @@ std::string ExpandVariables(std::string_view text, const Variables& variables,
     const std::string_view name = text.substr(i + 2, close - i - 2);
     const auto found = variables.find(name);
     if (found == variables.end()) {
-      throw SourceError{line_number,
-                        "${" + std::string(name) + "} is not defined (use --set NAME=VALUE)"};
+      throw SourceError{line_number, "${" + std::string(name) + "} is not defined (use --set NAME=VALUE)"};
     }
     out += found->second;
     i = close;
@@ -257,8 +247,7 @@ Overlay ParseOverlay(std::string_view line, std::size_t line_number, const Varia
     words.push_back(rest.substr(start, end - start));
     rest.remove_prefix(end);
   }
-  Overlay overlay{line_number, ParseRanged(words[0], 1, kRows, "row", line_number), std::nullopt,
-                  0, {}};
+  Overlay overlay{line_number, ParseRanged(words[0], 1, kRows, "row", line_number), std::nullopt, 0, {}};
   if (words[1] != "center") {
     overlay.column = ParseRanged(words[1], 1, kColumns, "column", line_number);
   }
@@ -276,8 +265,7 @@ Overlay ParseOverlay(std::string_view line, std::size_t line_number, const Varia
   const int first = overlay.column.value_or(1);
   if (first - 1 + static_cast<int>(overlay.text.size()) > kColumns) {
     throw SourceError{line_number, "text of " + std::to_string(overlay.text.size()) +
-                                       " cells does not fit from column " +
-                                       std::to_string(first)};
+                                       " cells does not fit from column " + std::to_string(first)};
   }
   return overlay;
 }
@@ -309,8 +297,10 @@ Source ParseSource(const std::vector<std::string>& lines, const Variables& varia
                                                     : CompileAttributeRow(*layer, RowText(row), i));
       }
     } else {
-      throw SourceError{line_number, "expected `default`, a layer (chars, fg, bg, blink) or "
-                                     "`text`, found \"" + std::string(line.substr(0, 40)) + "\""};
+      throw SourceError{line_number,
+                        "expected `default`, a layer (chars, fg, bg, blink) or "
+                        "`text`, found \"" +
+                            std::string(line.substr(0, 40)) + "\""};
     }
   }
   return source;
@@ -339,8 +329,7 @@ ScreenBytes Render(const Source& source) {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       std::uint8_t character = ' ';
-      if (row < static_cast<int>(chars.rows.size()) &&
-          column < static_cast<int>(chars.rows[row].size())) {
+      if (row < static_cast<int>(chars.rows.size()) && column < static_cast<int>(chars.rows[row].size())) {
         character = static_cast<std::uint8_t>(chars.rows[row][column]);
       }
       const char f = LayerSymbol(fg, row, column);
@@ -368,8 +357,7 @@ ScreenBytes Render(const Source& source) {
 bool IsName(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_';
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -401,18 +389,8 @@ int main(int argc, char** argv) {
     }
     variables[std::string(assignment.substr(0, equals))] = std::string(assignment.substr(equals + 1));
   }
-  const auto text = zepa::tools::ReadFile(argv[1]);
-  if (!text) {
-    std::cerr << argv[1] << ": cannot read the screen source\n";
-    return 1;
-  }
-  ScreenBytes screen{};
-  try {
-    screen = Render(ParseSource(zepa::tools::SplitLines(*text), variables));
-  } catch (const SourceError& error) {
-    zepa::tools::ReportSourceError(argv[1], error);
-    return 1;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(screen.data()), screen.size());
-  return zepa::tools::WriteOutput(argv[2], bytes, ": cannot write the screen image") ? 0 : 1;
+  return zepa::tools::CompileSourceToFile(argv[1], argv[2], [&](const std::string& text) {
+    const ScreenBytes screen = Render(ParseSource(zepa::tools::SplitLines(text), variables));
+    return std::string(reinterpret_cast<const char*>(screen.data()), screen.size());
+  });
 }

@@ -55,7 +55,45 @@ std::optional<int> ParseNumber(std::string_view word) {
 }
 
 void ReportSourceError(std::string_view path, const SourceError& error) {
-  std::cerr << path << ":" << error.line_number << ": " << error.message << "\n";
+  // An empty source has no line 0 to point at; name its first line.
+  std::cerr << path << ":" << std::max<std::size_t>(error.line_number, 1) << ": " << error.message << "\n";
+}
+
+std::string Literal(std::string_view bytes) {
+  std::string out = "\"";
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '"' || b == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b >= 0x20 && b < 0x7F && b != '?') {
+      out += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", b);
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
+int CompileSourceToFile(const std::string& source_path, const std::string& out_path,
+                        const std::function<std::string(const std::string& source)>& compile) {
+  const auto source = ReadFile(source_path);
+  if (!source) {
+    std::remove(out_path.c_str());
+    std::cerr << source_path << ": cannot read the source\n";
+    return 1;
+  }
+  std::string output;
+  try {
+    output = compile(*source);
+  } catch (const SourceError& error) {
+    ReportSourceError(source_path, error);
+    std::remove(out_path.c_str());
+    return 1;
+  }
+  return WriteOutput(out_path, output, ": cannot write the output") ? 0 : 1;
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string_view failure) {

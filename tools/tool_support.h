@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,18 @@ std::optional<int> ParseNumber(std::string_view word);
 
 // Prints "path:line: message" on the error stream.
 void ReportSourceError(std::string_view path, const SourceError& error);
+
+// A C++ string literal for code page 437 bytes: octal escapes for everything
+// outside printable ASCII (and '?', so no trigraph can form), which never
+// swallow the character after them the way a hex escape would.
+std::string Literal(std::string_view bytes);
+
+// What a content compiler's main does after checking its arguments: reads
+// the source, compiles it and writes the result. A fault in the source is
+// reported as "path:line: message" and leaves no output file, so a stale
+// output cannot survive a broken source. Returns the exit code.
+int CompileSourceToFile(const std::string& source_path, const std::string& out_path,
+                        const std::function<std::string(const std::string& source)>& compile);
 
 // Writes bytes to path. When that fails, removes what was written, prints the
 // path followed by failure on the error stream and returns false.

@@ -79,6 +79,7 @@ constexpr std::uint8_t kOrderEnd = 0xFF;
 constexpr std::uint8_t kNoteOff = 0x7F;
 constexpr std::uint8_t kSetInstrument = 0x80;
 
+using zepa::tools::ParseNumber;
 using zepa::tools::SourceError;
 using zepa::tools::SplitWords;
 
@@ -128,7 +129,6 @@ struct Score {
   std::size_t last_line = 0;
 };
 
-
 std::string_view StripComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
@@ -136,19 +136,6 @@ std::string_view StripComment(std::string_view line) {
     }
   }
   return line;
-}
-
-// Decimal, or hexadecimal after "0x".
-std::optional<int> ParseNumber(std::string_view text) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 int ParseRanged(std::string_view key, std::string_view text, int max, std::size_t line_number) {
@@ -598,23 +585,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tunec SCORE OUT.hsc\n";
     return 2;
   }
-  const std::string source_path = argv[1];
-  const std::string out_path = argv[2];
-  const auto source = zepa::tools::ReadFile(source_path);
-  if (!source) {
-    std::cerr << source_path << ":0: cannot open the score\n";
-    std::remove(out_path.c_str());
-    return 1;
-  }
-  std::vector<std::uint8_t> module;
-  try {
-    Score score = ParseScore(zepa::tools::SplitLines(*source));
-    module = BuildModule(score);
-  } catch (const SourceError& error) {
-    zepa::tools::ReportSourceError(source_path, error);
-    std::remove(out_path.c_str());  // a stale module must not survive a broken score
-    return 1;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(module.data()), module.size());
-  return zepa::tools::WriteOutput(out_path, bytes, ":0: cannot write the module") ? 0 : 1;
+  return zepa::tools::CompileSourceToFile(argv[1], argv[2], [](const std::string& source) {
+    Score score = ParseScore(zepa::tools::SplitLines(source));
+    const std::vector<std::uint8_t> module = BuildModule(score);
+    return std::string(module.begin(), module.end());
+  });
 }

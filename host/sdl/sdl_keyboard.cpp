@@ -49,24 +49,9 @@ std::optional<Keystroke> ControlLetter(SDL_Keycode key) {
 
 // Decodes one UTF-8 character at `at`; U+FFFD for a malformed sequence.
 char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(utf8[at++]);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (; extra > 0; --extra) {
-    if (at >= utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
-  }
-  return c;
+  const auto c = DecodeUtf8(utf8, at);
+  at += c ? c->length : 1;
+  return c ? c->code : 0xFFFD;
 }
 
 }  // namespace
