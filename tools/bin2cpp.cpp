@@ -1,5 +1,6 @@
 // bin2cpp FILE SYMBOL OUT.cpp: embeds a binary file as zepa::content::SYMBOL.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ofstream out(argv[3]);
-  out << "// Generated from " << argv[1] << "; do not edit.\n"
+  // The file name alone: generated sources must not depend on where the tree was built.
+  out << "// Generated from " << std::filesystem::path(argv[1]).filename().string() << "; do not edit.\n"
       << "#include <cstdint>\n#include <span>\n\nnamespace zepa::content {\nnamespace {\n"
       << "const std::uint8_t data[" << (bytes.empty() ? 1 : bytes.size()) << "] = {";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
