@@ -87,7 +87,7 @@ TEST(FrameScreen, TitleBarHasTheLogoAtBothEndsAndCyanFields) {
     EXPECT_EQ(CharAt(kFrameScreen, 72 + i, 1), kLogo[i]) << "right logo cell " << i;
   }
   const std::string bar = RowText(kFrameScreen, 1);
-  for (const std::string_view label : {"title:", "author:"}) {
+  for (const std::string_view label : {"title:", "authors:"}) {
     const auto at = bar.find(label);
     ASSERT_NE(at, std::string::npos) << label;
     // the label and the text after it, up to a double blank or the logo
