@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "effects/palette.h"
+#include "platform/bios_keyboard.h"
 
 namespace zepa {
 
@@ -40,11 +41,6 @@ struct ApplicantRecord {
   std::string code_languages, coding_time, loader_time;
   std::array<std::string, 5> best_code;
 };
-
-// The keys the generator compares with what ReadKey yields.
-namespace generator_key {
-inline constexpr std::uint8_t kUp = 72, kDown = 80, kEscape = 27, kEnter = 13, kSpace = 32;
-}
 
 inline constexpr int kMenuEntries = 5;
 

@@ -60,7 +60,7 @@ void Enter(Machine& m, GeneratorState& s) {
     case 1: TogglePosition(m, f.modder_wanted, row); break;
     case 2: TogglePosition(m, f.artist_wanted, row); break;
     case 3: TogglePosition(m, f.coder_wanted, row); break;
-    case kStartEntry: s.last_key = generator_key::kEscape; break;  // leaves like Esc
+    case kStartEntry: s.last_key = key_char::kEsc; break;  // leaves like Esc
     case kQuitEntry: Quit(m, s);
   }
 }
@@ -94,10 +94,10 @@ void PositionMenu(Machine& m, GeneratorState& s) {
     // nothing, its scan code comes on the next pass, and "P" and "H" act as
     // the down and up keys.
     s.last_key = m.console().ReadKey();
-    if (s.last_key == generator_key::kEnter) Enter(m, s);
-    if (s.last_key == generator_key::kDown) Down(m, s);
-    if (s.last_key == generator_key::kUp) Up(m, s);
-    if (s.last_key == generator_key::kEscape) return;
+    if (s.last_key == key_char::kEnter) Enter(m, s);
+    if (s.last_key == scan::kDown) Down(m, s);
+    if (s.last_key == scan::kUp) Up(m, s);
+    if (s.last_key == key_char::kEsc) return;
   }
 }
 

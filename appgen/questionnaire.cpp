@@ -169,12 +169,12 @@ void ChooseMediums(Machine& m, GeneratorState& s) {
   for (const Medium& medium : kMediums) {
     do {
       if (c.KeyPressed()) s.last_key = c.ReadKey();
-      if (s.last_key == generator_key::kSpace) {
+      if (s.last_key == key_char::kSpace) {
         ToggleMedium(m, a.*medium.toggle, medium.mark_column);
         FlushKeys(m);  // one press toggles once; keys typed ahead are dropped
         s.last_key = kNeutralKey;
       }
-    } while (s.last_key != generator_key::kEnter);
+    } while (s.last_key != key_char::kEnter);
     s.last_key = kNeutralKey;
   }
 }

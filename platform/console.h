@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/bios_keyboard.h"
+
 namespace zepa {
 
 class Machine;
-
-// Scan codes of the keys the programs compare with.
-namespace scan {
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                              kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-}
 
 class Console {
  public:

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/frame.h"
 #include "platform/sound.h"
@@ -18,11 +19,6 @@
 namespace zepa {
 
 class Machine;
-
-struct Keystroke {
-  std::uint8_t scan = 0;
-  std::uint8_t character = 0;  // 0 for cursor, editing and function keys
-};
 
 // What a host plugs into the Machine. All calls come on the program thread.
 class MachineHooks {

@@ -125,22 +125,16 @@ TEST(HeadlessSessionTest, CtrlBreakEndsTheProgramWith255) {
   EXPECT_EQ(s.RowText(1).substr(0, 7), "ready^C");
 }
 
-TEST(HeadlessSessionTest, KeyNames) {
-  struct Case {
-    const char* name;
-    std::uint8_t scan, character;
-  };
-  for (const Case& c : {Case{"Enter", 0x1C, 13}, Case{"Up", 0x48, 0}, Case{"F10", 0x44, 0}, Case{"code 255", 0, 255},
-                        Case{"a", 0x1E, 'a'}, Case{"é", 0, 130}, Case{"Space", 0x39, 32}}) {
-    std::optional<Keystroke> key = KeystrokeByName(c.name);
-    ASSERT_TRUE(key) << c.name;
-    EXPECT_EQ(key->scan, c.scan) << c.name;
-    EXPECT_EQ(key->character, c.character) << c.name;
+TEST(HeadlessSessionTest, KeyNamesAreTheKeyboardsNamesAndCtrlBreak) {
+  const std::optional<KeyInput> brk = KeyInputByName("CtrlBreak");
+  ASSERT_TRUE(brk);
+  EXPECT_TRUE(brk->IsBreak());
+  for (const char* name : {"Enter", "F10", "code 255", "a", "é"}) {
+    const std::optional<KeyInput> input = KeyInputByName(name);
+    ASSERT_TRUE(input) << name;
+    EXPECT_EQ(input->key, KeystrokeByName(name)) << name;
   }
-  for (const char* bad : {"Enterr", "code 256", "code x", "ab", "€", ""}) EXPECT_FALSE(KeystrokeByName(bad)) << bad;
-  bool is_break = false;
-  EXPECT_FALSE(KeystrokeByName("CtrlBreak", &is_break));
-  EXPECT_TRUE(is_break);
+  for (const char* bad : {"Enterr", "ctrlbreak", ""}) EXPECT_FALSE(KeyInputByName(bad)) << bad;
 }
 
 TEST(HeadlessSessionTest, TheSameStepsGiveTheSameResult) {

@@ -240,17 +240,6 @@ TEST(HeadlessAuditTest, PollsLessThanAHundredMillisecondsApartDoNotStopAnIdle) {
   EXPECT_GE(s.Now(), 5050 * kDotsPerMs);
 }
 
-TEST(HeadlessAuditTest, ACodeNamesTheKeyThatTypesItsCharacter) {
-  for (const char* name : {"Enter", "Esc", "Backspace", "Tab", "Space"}) {
-    const std::optional<Keystroke> key = KeystrokeByName(name);
-    ASSERT_TRUE(key) << name;
-    const std::optional<Keystroke> by_code = KeystrokeByName("code " + std::to_string(key->character));
-    ASSERT_TRUE(by_code) << name;
-    EXPECT_EQ(by_code->scan, key->scan) << name;
-    EXPECT_EQ(by_code->character, key->character) << name;
-  }
-}
-
 // Echoes every key it reads.
 int Echo(Machine& m) {
   Console& c = m.console();

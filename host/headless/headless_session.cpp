@@ -1,6 +1,5 @@
 #include "host/headless/headless_session.h"
 
-#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -13,42 +12,6 @@ namespace zepa {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  Keystroke key;
-};
-
-constexpr std::array<NamedKey, 25> kNamedKeys{{
-    {"Enter", {0x1C, 13}}, {"Esc", {0x01, 27}}, {"Space", {0x39, 32}}, {"Backspace", {0x0E, 8}},
-    {"Tab", {0x0F, 9}},    {"Up", {0x48, 0}},   {"Down", {0x50, 0}},   {"Left", {0x4B, 0}},
-    {"Right", {0x4D, 0}},  {"Home", {0x47, 0}}, {"End", {0x4F, 0}},    {"PgUp", {0x49, 0}},
-    {"PgDn", {0x51, 0}},   {"Ins", {0x52, 0}},  {"Del", {0x53, 0}},    {"F1", {0x3B, 0}},
-    {"F2", {0x3C, 0}},     {"F3", {0x3D, 0}},   {"F4", {0x3E, 0}},     {"F5", {0x3F, 0}},
-    {"F6", {0x40, 0}},     {"F7", {0x41, 0}},   {"F8", {0x42, 0}},     {"F9", {0x43, 0}},
-    {"F10", {0x44, 0}},
-}};
-
-// Scan codes of the US keyboard's character keys, for keystrokes that name a character.
-std::uint8_t ScanOfCharacter(std::uint8_t ch) {
-  // Each row of keys, unshifted and shifted.
-  static constexpr std::string_view kRows[] = {"1234567890-=", "!@#$%^&*()_+", "qwertyuiop[]",
-                                               "QWERTYUIOP{}", "asdfghjkl;'`", "ASDFGHJKL:\"~",
-                                               "\\zxcvbnm,./", "|ZXCVBNM<>?"};
-  static constexpr std::uint8_t kFirstScan[] = {0x02, 0x02, 0x10, 0x10, 0x1E, 0x1E, 0x2B, 0x2B};
-  for (int r = 0; r < 8; ++r) {
-    const std::size_t at = kRows[r].find(static_cast<char>(ch));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirstScan[r] + at);
-  }
-  // The keys whose character is a control code: Backspace, Tab, Enter, Esc.
-  static constexpr std::pair<std::uint8_t, std::uint8_t> kControlKeys[] = {
-      {8, 0x0E}, {9, 0x0F}, {13, 0x1C}, {27, 0x01}};
-  for (const auto& [character, key_scan] : kControlKeys) {
-    if (ch == character) return key_scan;
-  }
-  if (ch == ' ') return 0x39;
-  return 0;
-}
-
 struct SessionStop {};  // unwinds the program thread when the session stops it
 
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
@@ -56,31 +19,10 @@ constexpr int kSoundBatchFrames = 480;
 
 }  // namespace
 
-std::optional<Keystroke> KeystrokeByName(std::string_view name, bool* is_break) {
-  if (is_break) *is_break = false;
-  if (name == "CtrlBreak") {
-    if (is_break) *is_break = true;
-    return std::nullopt;
-  }
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == name) return named.key;
-  }
-  if (name.starts_with("code ")) {
-    int value = 0;
-    std::string_view digits = name.substr(5);
-    if (digits.empty() || digits.size() > 3) return std::nullopt;
-    for (char d : digits) {
-      if (d < '0' || d > '9') return std::nullopt;
-      value = value * 10 + (d - '0');
-    }
-    if (value > 255) return std::nullopt;
-    const auto ch = static_cast<std::uint8_t>(value);
-    return Keystroke{ScanOfCharacter(ch), ch};
-  }
-  std::optional<std::string> cp437 = Utf8ToCp437(name);
-  if (!cp437 || cp437->size() != 1) return std::nullopt;
-  const auto ch = static_cast<std::uint8_t>((*cp437)[0]);
-  return Keystroke{ScanOfCharacter(ch), ch};
+std::optional<KeyInput> KeyInputByName(std::string_view name) {
+  if (name == kCtrlBreakName) return KeyInput{std::nullopt};
+  if (std::optional<Keystroke> key = KeystrokeByName(name)) return KeyInput{key};
+  return std::nullopt;
 }
 
 struct HeadlessSession::Impl final : MachineHooks {
@@ -266,16 +208,15 @@ void HeadlessSession::Key(Keystroke key) {
 }
 
 bool HeadlessSession::Key(std::string_view name) {
-  bool is_break = false;
-  std::optional<Keystroke> key = KeystrokeByName(name, &is_break);
-  if (!key && !is_break) return false;
+  const std::optional<KeyInput> input = KeyInputByName(name);
+  if (!input) return false;
   if (impl_->finished) return true;
-  if (is_break) {
+  if (input->IsBreak()) {
     impl_->machine.PostBreak();
     impl_->machine.DeliverPendingInput();
     impl_->first_empty_poll.reset();
   } else {
-    Key(*key);
+    Key(*input->key);
   }
   return true;
 }
@@ -298,7 +239,7 @@ void HeadlessSession::Type(std::string_view utf8) {
   if (!cp437) return;
   for (char ch : *cp437) {
     const auto code = static_cast<std::uint8_t>(ch);
-    Key(Keystroke{ScanOfCharacter(code), code});
+    Key(KeystrokeOfCharacter(code));
     Idle();
   }
 }

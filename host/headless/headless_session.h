@@ -16,11 +16,16 @@ namespace zepa {
 
 using ProgramFn = std::function<int(Machine&)>;
 
-// A keystroke by its zepa-run name: "Enter", "Esc", "Space", "Backspace",
-// "Tab", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins",
-// "Del", "F1".."F10", a single UTF-8 character, or "code N" (character N).
-// "CtrlBreak" gives nullopt with *is_break set. Unknown names give nullopt.
-std::optional<Keystroke> KeystrokeByName(std::string_view name, bool* is_break = nullptr);
+// What a zepa-run key name stands for: a keystroke (see KeystrokeByName), or
+// Ctrl-Break for "CtrlBreak", which reaches the program as an interrupt, not
+// through the buffer.
+inline constexpr std::string_view kCtrlBreakName = "CtrlBreak";
+struct KeyInput {
+  std::optional<Keystroke> key;  // none for Ctrl-Break
+  bool IsBreak() const { return !key; }
+};
+// Unknown names give nullopt.
+std::optional<KeyInput> KeyInputByName(std::string_view name);
 
 enum class StopReason { kNone, kEnded, kWaitingForKey, kTimeLimit };
 

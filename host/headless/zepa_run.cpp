@@ -83,8 +83,7 @@ std::optional<Command> ParseKey(std::string rest, int line, std::string& error) 
       rest = Trim(rest.substr(0, space));
     }
   }
-  bool is_break = false;
-  if (!KeystrokeByName(rest, &is_break) && !is_break) {
+  if (!KeyInputByName(rest)) {
     error = "unknown key name '" + rest + "'";
     return std::nullopt;
   }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "host/headless/headless_session.h"
+#include "platform/bios_keyboard.h"
 #include "platform/cp437.h"
 
 namespace zepa {
@@ -12,28 +12,24 @@ namespace {
 
 struct KeyEntry {
   SDL_Keycode key;
-  Keystroke stroke;
+  std::string_view name;  // of the keystroke, in the platform's table
 };
 
-// Scan codes of the PC keyboard (set 1), as INT 16h hands them to programs.
 constexpr std::array kKeyTable = {
-    KeyEntry{SDLK_RETURN, {0x1C, 13}},  KeyEntry{SDLK_KP_ENTER, {0x1C, 13}},
-    KeyEntry{SDLK_ESCAPE, {0x01, 27}},  KeyEntry{SDLK_BACKSPACE, {0x0E, 8}},
-    KeyEntry{SDLK_TAB, {0x0F, 9}},      KeyEntry{SDLK_UP, {0x48, 0}},
-    KeyEntry{SDLK_DOWN, {0x50, 0}},     KeyEntry{SDLK_LEFT, {0x4B, 0}},
-    KeyEntry{SDLK_RIGHT, {0x4D, 0}},    KeyEntry{SDLK_HOME, {0x47, 0}},
-    KeyEntry{SDLK_END, {0x4F, 0}},      KeyEntry{SDLK_PAGEUP, {0x49, 0}},
-    KeyEntry{SDLK_PAGEDOWN, {0x51, 0}}, KeyEntry{SDLK_INSERT, {0x52, 0}},
-    KeyEntry{SDLK_DELETE, {0x53, 0}},   KeyEntry{SDLK_F1, {0x3B, 0}},
-    KeyEntry{SDLK_F2, {0x3C, 0}},       KeyEntry{SDLK_F3, {0x3D, 0}},
-    KeyEntry{SDLK_F4, {0x3E, 0}},       KeyEntry{SDLK_F5, {0x3F, 0}},
-    KeyEntry{SDLK_F6, {0x40, 0}},       KeyEntry{SDLK_F7, {0x41, 0}},
-    KeyEntry{SDLK_F8, {0x42, 0}},       KeyEntry{SDLK_F9, {0x43, 0}},
-    KeyEntry{SDLK_F10, {0x44, 0}},
+    KeyEntry{SDLK_RETURN, "Enter"},  KeyEntry{SDLK_KP_ENTER, "Enter"},
+    KeyEntry{SDLK_ESCAPE, "Esc"},    KeyEntry{SDLK_BACKSPACE, "Backspace"},
+    KeyEntry{SDLK_TAB, "Tab"},       KeyEntry{SDLK_UP, "Up"},
+    KeyEntry{SDLK_DOWN, "Down"},     KeyEntry{SDLK_LEFT, "Left"},
+    KeyEntry{SDLK_RIGHT, "Right"},   KeyEntry{SDLK_HOME, "Home"},
+    KeyEntry{SDLK_END, "End"},       KeyEntry{SDLK_PAGEUP, "PgUp"},
+    KeyEntry{SDLK_PAGEDOWN, "PgDn"}, KeyEntry{SDLK_INSERT, "Ins"},
+    KeyEntry{SDLK_DELETE, "Del"},    KeyEntry{SDLK_F1, "F1"},
+    KeyEntry{SDLK_F2, "F2"},         KeyEntry{SDLK_F3, "F3"},
+    KeyEntry{SDLK_F4, "F4"},         KeyEntry{SDLK_F5, "F5"},
+    KeyEntry{SDLK_F6, "F6"},         KeyEntry{SDLK_F7, "F7"},
+    KeyEntry{SDLK_F8, "F8"},         KeyEntry{SDLK_F9, "F9"},
+    KeyEntry{SDLK_F10, "F10"},
 };
-
-// Shift+Tab is the back-tab: character 0, the Tab key's scan code.
-constexpr Keystroke kBackTab{0x0F, 0};
 
 bool Held(Uint16 modifiers, Uint16 which) { return (modifiers & which) != 0; }
 
@@ -41,10 +37,8 @@ bool Held(Uint16 modifiers, Uint16 which) { return (modifiers & which) != 0; }
 // code; text input never reports it, so the key event must.
 std::optional<Keystroke> ControlLetter(SDL_Keycode key) {
   if (key < SDLK_a || key > SDLK_z) return std::nullopt;
-  const std::string letter(1, static_cast<char>(key));
-  const std::optional<Keystroke> plain = KeystrokeByName(letter);
-  if (!plain) return std::nullopt;
-  return Keystroke{plain->scan, static_cast<std::uint8_t>(key - SDLK_a + 1)};
+  return Keystroke{ScanOfCharacter(static_cast<std::uint8_t>(key)),
+                   static_cast<std::uint8_t>(key - SDLK_a + 1)};
 }
 
 // Decodes one UTF-8 character at `at`; U+FFFD for a malformed sequence.
@@ -59,7 +53,7 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
 std::optional<Keystroke> KeystrokeOfKey(SDL_Keycode key, Uint16 modifiers) {
   if (key == SDLK_TAB && Held(modifiers, KMOD_SHIFT)) return kBackTab;
   for (const KeyEntry& entry : kKeyTable) {
-    if (entry.key == key) return entry.stroke;
+    if (entry.key == key) return KeystrokeByName(entry.name);
   }
   if (Held(modifiers, KMOD_CTRL) && !Held(modifiers, KMOD_ALT)) return ControlLetter(key);
   return std::nullopt;
@@ -82,10 +76,7 @@ std::vector<Keystroke> KeystrokesOfText(std::string_view utf8, Uint16 modifiers)
     if (c < 0x20 || c == 0x7F) continue;
     const std::optional<std::uint8_t> code = UnicodeToCp437(c);
     if (!code) continue;
-    std::string one;
-    AppendUtf8(one, c);
-    const std::optional<Keystroke> named = KeystrokeByName(one);
-    strokes.push_back(Keystroke{named ? named->scan : std::uint8_t{0}, *code});
+    strokes.push_back(KeystrokeOfCharacter(*code));
   }
   return strokes;
 }

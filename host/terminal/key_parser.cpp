@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "host/headless/headless_session.h"
+#include "platform/bios_keyboard.h"
 
 namespace zepa {
 
@@ -73,7 +73,7 @@ std::optional<Keystroke> LetterKey(char letter) {
     case 'S':
       return Named("F4");
     case 'Z':
-      return Keystroke{0x0F, 0};  // Shift+Tab, as the BIOS reports it
+      return kBackTab;
     default:
       return std::nullopt;
   }

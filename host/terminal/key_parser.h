@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/bios_keyboard.h"
 
 namespace zepa {
 

@@ -1,0 +1,103 @@
+#include "platform/bios_keyboard.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace zepa {
+
+namespace {
+
+constexpr std::array<NamedKey, 25> kNamedKeys{{
+    {"Enter", {scan::kEnter, key_char::kEnter}},
+    {"Esc", {scan::kEsc, key_char::kEsc}},
+    {"Space", {scan::kSpace, key_char::kSpace}},
+    {"Backspace", {scan::kBackspace, key_char::kBackspace}},
+    {"Tab", {scan::kTab, key_char::kTab}},
+    {"Up", {scan::kUp, 0}},
+    {"Down", {scan::kDown, 0}},
+    {"Left", {scan::kLeft, 0}},
+    {"Right", {scan::kRight, 0}},
+    {"Home", {scan::kHome, 0}},
+    {"End", {scan::kEnd, 0}},
+    {"PgUp", {scan::kPgUp, 0}},
+    {"PgDn", {scan::kPgDn, 0}},
+    {"Ins", {scan::kIns, 0}},
+    {"Del", {scan::kDel, 0}},
+    {"F1", {scan::kF1, 0}},
+    {"F2", {scan::kF2, 0}},
+    {"F3", {scan::kF3, 0}},
+    {"F4", {scan::kF4, 0}},
+    {"F5", {scan::kF5, 0}},
+    {"F6", {scan::kF6, 0}},
+    {"F7", {scan::kF7, 0}},
+    {"F8", {scan::kF8, 0}},
+    {"F9", {scan::kF9, 0}},
+    {"F10", {scan::kF10, 0}},
+}};
+
+// Each row of character keys, unshifted and shifted, with the scan code of
+// its first key; the codes run on along the row.
+struct KeyRow {
+  std::string_view characters;
+  std::uint8_t first_scan;
+};
+constexpr std::array<KeyRow, 8> kKeyRows{{
+    {"1234567890-=", 0x02},
+    {"!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", 0x10},
+    {"QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", 0x1E},
+    {"ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", 0x2B},
+    {"|ZXCVBNM<>?", 0x2B},
+}};
+
+std::optional<std::uint8_t> CodeNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char d : digits) {
+    if (d < '0' || d > '9') return std::nullopt;
+    value = value * 10 + (d - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::span<const NamedKey> NamedKeys() { return kNamedKeys; }
+
+std::uint8_t ScanOfCharacter(std::uint8_t character) {
+  for (const KeyRow& row : kKeyRows) {
+    const std::size_t at = row.characters.find(static_cast<char>(character));
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first_scan + at);
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.key.character != 0 && named.key.character == character) return named.key.scan;
+  }
+  return 0;
+}
+
+Keystroke KeystrokeOfCharacter(std::uint8_t character) {
+  return Keystroke{ScanOfCharacter(character), character};
+}
+
+std::optional<Keystroke> KeystrokeByName(std::string_view name) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  constexpr std::string_view kCodePrefix = "code ";
+  if (name.starts_with(kCodePrefix)) {
+    const std::optional<std::uint8_t> code = CodeNumber(name.substr(kCodePrefix.size()));
+    if (!code) return std::nullopt;
+    return KeystrokeOfCharacter(*code);
+  }
+  const std::optional<std::string> cp437 = Utf8ToCp437(name);
+  if (!cp437 || cp437->size() != 1) return std::nullopt;
+  return KeystrokeOfCharacter(static_cast<std::uint8_t>((*cp437)[0]));
+}
+
+}  // namespace zepa

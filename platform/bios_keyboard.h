@@ -1,0 +1,55 @@
+#pragma once
+// The PC keyboard as programs see it through the BIOS: keystrokes (scan code
+// and character), the keys known by name, and the scan codes of the US
+// layout's character keys. One table for every host and program.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace zepa {
+
+struct Keystroke {
+  std::uint8_t scan = 0;
+  std::uint8_t character = 0;  // 0 for cursor, editing and function keys
+  bool operator==(const Keystroke&) const = default;
+};
+
+// Scan codes (set 1) as INT 16h hands them to programs.
+namespace scan {
+inline constexpr std::uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
+inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
+                              kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+                              kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+}  // namespace scan
+
+// The characters of the keys that type a control code.
+namespace key_char {
+inline constexpr std::uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
+}  // namespace key_char
+
+// Shift+Tab, the back-tab: character 0 with the Tab key's scan code.
+inline constexpr Keystroke kBackTab{scan::kTab, 0};
+
+struct NamedKey {
+  std::string_view name;
+  Keystroke key;
+};
+
+// The keys known by name: "Enter", "Esc", "Space", "Backspace", "Tab", "Up",
+// "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del",
+// "F1".."F10".
+std::span<const NamedKey> NamedKeys();
+
+// The scan code of the US keyboard key that types `character` (shifted or
+// not), or 0 when no key types it alone.
+std::uint8_t ScanOfCharacter(std::uint8_t character);
+// The keystroke of a typed code page 437 character.
+Keystroke KeystrokeOfCharacter(std::uint8_t character);
+
+// A keystroke by name: a name above, a single UTF-8 character, or "code N"
+// (character N, 0..255). Unknown names give nullopt.
+std::optional<Keystroke> KeystrokeByName(std::string_view name);
+
+}  // namespace zepa
