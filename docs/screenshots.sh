@@ -1,23 +1,72 @@
 #!/usr/bin/env bash
-# Regenerates the screenshots in docs/ with zepa-run (build first: ./build.sh build).
-# The generator runs in a scratch directory, so its application file goes there.
+# Makes every picture in docs/ with zepa-run: the stills and the animations
+# (animated PNGs) the README shows. Build first (./build.sh build).
+#
+#   docs/screenshots.sh [DIR]    writes into DIR (default: docs/ itself)
+#
+# ZEPA_RUN names another zepa-run than build/host/zepa-run. The generator
+# runs in a scratch directory, so its application file goes there.
 set -euo pipefail
 docs=$(cd "$(dirname "$0")" && pwd)
-run=$docs/../build/host/zepa-run
+out=$(mkdir -p "${1:-$docs}" && cd "${1:-$docs}" && pwd)
+run=${ZEPA_RUN:-$docs/../build/host/zepa-run}
+if [ ! -x "$run" ]; then
+  echo "screenshots.sh: no zepa-run at $run (build first: ./build.sh build)" >&2
+  exit 1
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-"$run" zepamag - <<SCRIPT >/dev/null
+# A script's last line tells how the run ended; anything but an exit is a fault here.
+zepa_run() {
+  local result
+  result=$("$run" "$@" | tail -n 1)
+  case "$result" in
+    "exit "*) ;;
+    *) echo "screenshots.sh: zepa-run $1: $result" >&2; exit 1 ;;
+  esac
+}
+
+# The magazine: the intro's band in motion, the menu, a framed page being
+# scrolled, a list page.
+zepa_run zepamag - <<SCRIPT
+wait 1500
+apng 3000 $out/zepamag-intro-band.png
 wait 3000
-png $docs/zepamag-intro.png
 key Enter
 idle
-png $docs/zepamag-contents.png
+png $out/zepamag-contents.png
 key Enter
 idle
-key Down x12
-png $docs/zepamag-framed-page.png
+wait 500
+apng 2600 $out/zepamag-scroll.png
+wait 300
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 150
+key Down
+wait 500
+png $out/zepamag-framed-page.png
 key Esc
 idle
 key Down
@@ -26,20 +75,23 @@ key Enter
 idle
 key Down x45
 key Up x9
-png $docs/zepamag-list-page.png
+png $out/zepamag-list-page.png
 key Esc
 idle
 key Esc
 end
 SCRIPT
 
-"$run" zepaapp - <<SCRIPT >/dev/null
+# The generator: the logo building itself up, the menu, a form, the mailing
+# instructions.
+zepa_run zepaapp - <<SCRIPT
+apng 4000 $out/zepaapp-logo-buildup.png
+wait 4000
 idle
-png $docs/zepaapp-logo.png
 key Enter
 idle
 wait 200
-png $docs/zepaapp-menu.png
+png $out/zepaapp-menu.png
 key Enter
 idle
 key Down
@@ -57,7 +109,7 @@ key Enter
 type zed@zepa.example.org
 key Enter
 type 555-0142
-png $docs/zepaapp-form.png
+png $out/zepaapp-form.png
 key Enter
 type 555-0143
 key Enter
@@ -100,8 +152,8 @@ type none
 key Enter
 idle
 wait 1500
-png $docs/zepaapp-mail.png
+png $out/zepaapp-mail.png
 key Enter
 end
 SCRIPT
-echo "screenshots written to $docs"
+echo "pictures written to $out"

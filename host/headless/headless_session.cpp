@@ -49,6 +49,7 @@ struct HeadlessSession::Impl final : MachineHooks {
   Dots until = 0;
   std::optional<Dots> first_empty_poll;
 
+  std::function<void(const FrameCapture&)> frame_listener;
   bool recording = false;
   std::vector<std::int16_t> sound;
   std::int64_t sound_frames_done = 0;
@@ -158,6 +159,10 @@ struct HeadlessSession::Impl final : MachineHooks {
         ((sound_frames_done + kSoundBatchFrames) * kDotsPerSecond + kSampleRateHz - 1) / kSampleRateHz;
     const Dots limit = mode == Mode::kUntil ? std::min(until, max_time) : max_time;
     return std::min(limit, sound_due);
+  }
+
+  void FrameCompleted(Machine&, const FrameCapture& frame) override {
+    if (frame_listener) frame_listener(frame);
   }
 
   // Two empty polls far enough apart mean the program waits for a key,
@@ -281,6 +286,10 @@ std::string HeadlessSession::ScreenText() const {
   std::string screen;
   for (int y = 1; y <= kRows; ++y) screen += RowText(y) + "\n";
   return screen;
+}
+
+void HeadlessSession::OnFrame(std::function<void(const FrameCapture&)> listener) {
+  impl_->frame_listener = std::move(listener);
 }
 
 void HeadlessSession::RecordSound(bool on) { impl_->recording = on; }

@@ -63,6 +63,9 @@ class HeadlessSession {
   std::uint8_t AttrAt(int x, int y) const;
   std::string RowText(int y) const;              // one row as UTF-8 (80 characters)
 
+  // Called on every completed frame, while a call above runs; empty for none.
+  void OnFrame(std::function<void(const FrameCapture&)> listener);
+
   // Samples of the music since the start, 48000 Hz stereo, when recording.
   void RecordSound(bool on);
   const std::vector<std::int16_t>& Sound() const;

@@ -2,6 +2,7 @@
 // Runs a program on the headless host from a key script and writes what it
 // sees. Machine time runs free, so the same script always gives the same output.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/apng_writer.h"
 #include "host/headless/headless_session.h"
 #include "host/headless/state_report.h"
 #include "host/headless/wav_writer.h"
@@ -23,13 +25,13 @@ namespace {
 
 constexpr int kRunnerFailure = 125;
 
-enum class Op { kKey, kType, kIdle, kWait, kScreen, kAttrs, kPng, kState, kEnd };
+enum class Op { kKey, kType, kIdle, kWait, kScreen, kAttrs, kPng, kApng, kState, kEnd };
 
 struct Command {
   Op op;
   int line = 0;
   std::string text{};  // key name, text to type, or file name
-  int count = 1;     // key repeats, or milliseconds
+  int count = 1;       // key repeats, or milliseconds (wait, apng)
   bool idle_after = false;
 };
 
@@ -141,6 +143,18 @@ std::optional<Command> ParseLine(std::string raw, int line, std::string& error) 
   if (word == "screen") return file_command(Op::kScreen);
   if (word == "attrs") return file_command(Op::kAttrs);
   if (word == "png") return file_command(Op::kPng);
+  if (word == "apng") {
+    // apng MS FILE: the milliseconds first, so the file name may hold blanks.
+    const auto blank = rest.find_first_of(" \t");
+    Command command{Op::kApng, line};
+    if (blank == std::string::npos || !ParseCount(rest.substr(0, blank), command.count) ||
+        command.count < 1) {
+      error = "'apng' needs a number of milliseconds and a file name";
+      return std::nullopt;
+    }
+    command.text = Trim(rest.substr(blank));
+    return command;
+  }
   if (word == "state") return file_command(Op::kState);
   error = "unknown command '" + word + "'";
   return std::nullopt;
@@ -186,6 +200,50 @@ std::string AttrsText(const Machine& m) {
   return out;
 }
 
+// The frames shown over a stretch of machine time, for an animated PNG. The
+// frame on screen when it starts comes first; each frame after it is shown
+// from the time it was completed.
+struct Recording {
+  std::string path;
+  Dots start = 0, end = 0;
+  std::vector<FrameCapture> frames{};
+  std::vector<Dots> shown_from{};
+};
+
+struct Recorder {
+  std::optional<Recording> open;
+
+  void Start(HeadlessSession& session, const Command& command) {
+    Finish(session);
+    const Dots now = session.Now();
+    open = Recording{command.text, now, now + static_cast<Dots>(command.count) * kDotsPerMs};
+    open->frames.push_back(session.machine().LastFrame());
+    open->shown_from.push_back(now);
+    session.OnFrame([this, &session](const FrameCapture& frame) {
+      if (!open || session.Now() >= open->end) return;
+      open->frames.push_back(frame);
+      open->shown_from.push_back(session.Now());
+    });
+  }
+
+  // Writes the recording once its time has passed, or now when `force`.
+  void Finish(HeadlessSession& session, bool force = true) {
+    if (!open || (!force && session.Now() < open->end)) return;
+    session.OnFrame(nullptr);
+    const Dots stop = std::min(session.Now(), open->end);
+    auto ms_in = [&](Dots t) { return static_cast<int>((t - open->start + kDotsPerMs / 2) / kDotsPerMs); };
+    std::vector<RecordedFrame> frames;
+    for (std::size_t i = 0; i < open->frames.size(); ++i) {
+      const Dots until = i + 1 < open->frames.size() ? open->shown_from[i + 1] : stop;
+      frames.push_back({std::move(open->frames[i]), ms_in(until) - ms_in(open->shown_from[i])});
+    }
+    if (std::optional<std::string> error = WriteApng(open->path, frames)) {
+      std::cerr << "zepa-run: " << *error << "\n";
+    }
+    open.reset();
+  }
+};
+
 void Dump(HeadlessSession& session, const Command& command) {
   Machine& m = session.machine();
   switch (command.op) {
@@ -209,7 +267,11 @@ void Dump(HeadlessSession& session, const Command& command) {
   }
 }
 
-void Perform(HeadlessSession& session, const Command& command) {
+void Perform(HeadlessSession& session, Recorder& recorder, const Command& command) {
+  if (command.op == Op::kApng) {
+    recorder.Start(session, command);
+    return;
+  }
   if (session.Ended()) {
     Dump(session, command);
     return;
@@ -239,6 +301,9 @@ void Perform(HeadlessSession& session, const Command& command) {
   }
 }
 
+// Machine time counts dots in 64 bits.
+constexpr long long kLongestRunMs = INT64_MAX / kDotsPerMs;
+
 long long WholeMs(Dots t) { return static_cast<long long>(t / kDotsPerMs); }
 
 int Usage() {
@@ -259,6 +324,11 @@ int Main(int argc, char** argv) {
       char* end = nullptr;
       max_ms = std::strtoll(argv[++i], &end, 10);
       if (*end != '\0' || max_ms <= 0) return Usage();
+      if (max_ms > kLongestRunMs) {
+        std::cerr << "zepa-run: --max-ms " << argv[i]
+                  << " is more machine time than zepa-run can count (at most " << kLongestRunMs << ")\n";
+        return kRunnerFailure;
+      }
     } else if (arg.starts_with("--") && arg != "-") {
       return Usage();
     } else {
@@ -289,8 +359,13 @@ int Main(int argc, char** argv) {
 
   HeadlessSession session(*program, static_cast<Dots>(max_ms) * kDotsPerMs);
   session.RecordSound(!wav_path.empty());
-  for (const Command& command : commands) Perform(session, command);
+  Recorder recorder;
+  for (const Command& command : commands) {
+    Perform(session, recorder, command);
+    recorder.Finish(session, false);
+  }
   if (!session.Ended()) session.RunToEnd();
+  recorder.Finish(session);
 
   if (!wav_path.empty()) {
     const std::string error = WriteWav(wav_path, session.Sound(), kSampleRateHz);
