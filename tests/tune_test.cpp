@@ -44,7 +44,6 @@ std::vector<std::uint8_t> MusicModule() {
 // Playing a module: the player reads it from memory and drives a chip that
 // records every register write.
 
-
 // Keeps the register file and counts key-ons per channel; passes writes on
 // to a real chip when there is one, so that it can be heard.
 class RecordingOpl : public Copl {
@@ -365,6 +364,33 @@ TEST_F(TunecTest, InstrumentSwitchNamesTheInstrumentsSlot) {
   EXPECT_EQ(module[kPatternOffset + 9 * 2], 0x80);
   EXPECT_EQ(module[kPatternOffset + 9 * 2 + 1], 9);
   EXPECT_EQ(module[9 * 12 + 8], 1);  // additive
+}
+
+// hscwav renders the module into a WAV file that other tools can open: the
+// RIFF and data chunk sizes match what follows them.
+TEST_F(TunecTest, HscwavWritesAWavWhoseChunkSizesMatch) {
+  {
+    const auto module = MusicModule();
+    std::ofstream(Source(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+  }
+  const fs::path wav = dir_ / "tune.wav";
+  const RunResult result = zepa::test::RunCommand(std::string(ZEPA_BINARY_DIR) + "/tools/hscwav '" +
+                                                  Source().string() + "' '" + wav.string() + "' 1 2>&1");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  const std::string bytes = zepa::test::ReadFile(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  const auto le32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+  };
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(4), bytes.size() - 8);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  // One second of 16-bit stereo at 48000 Hz.
+  EXPECT_EQ(le32(40), 48000u * 4);
+  EXPECT_EQ(le32(40), bytes.size() - 44);
 }
 
 struct BrokenScore {

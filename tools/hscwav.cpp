@@ -64,6 +64,7 @@ void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples)
   PutLe(out, 4, 2);
   PutLe(out, 16, 2);
   out.write("data", 4);
+  PutLe(out, data_bytes, 4);
   for (const std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
 }
 
