@@ -1,5 +1,7 @@
 // The magazine's seven pages as the reader receives them: kinds, line counts,
 // widths, character sets, and the structure the list pages are drawn with.
+#include "reader/content/pages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-
-#include "reader/content/pages.h"
 
 namespace {
 
@@ -22,9 +22,10 @@ constexpr std::size_t kFramedMaxWidth = 72;
 constexpr std::size_t kListMaxWidth = 79;
 
 // Code page 437 codes of the glyphs used for box drawing, blocks and symbols.
-constexpr std::uint8_t kLightShade = 176, kVertical = 179, kTopRight = 191, kBottomLeft = 192,
-                       kTeeRight = 195, kHorizontal = 196, kBottomRight = 217, kTopLeft = 218,
-                       kFullBlock = 219, kLowerHalf = 220, kUpperHalf = 223, kAlmostEqual = 247;
+constexpr std::uint8_t kLightShade = 176, kDarkShade = 178, kVertical = 179, kTopRight = 191,
+                       kBottomLeft = 192, kTeeRight = 195, kHorizontal = 196, kBottomRight = 217,
+                       kTopLeft = 218, kFullBlock = 219, kLowerHalf = 220, kUpperHalf = 223,
+                       kAlmostEqual = 247;
 
 struct PageShape {
   int number;
@@ -132,13 +133,14 @@ bool EndsWithCode(std::string_view line, std::uint8_t code) {
   return !t.empty() && Code(t.back()) == code;
 }
 
+bool IsBlock(std::uint8_t c) {
+  return c == kFullBlock || c == kLowerHalf || c == kUpperHalf || (c >= kLightShade && c <= kDarkShade);
+}
+
 TEST(MemberListTest, LogoRowsAreBlockCharacters) {
-  for (std::size_t k = 3; k <= 12; ++k) {
+  for (std::size_t k = 2; k <= 11; ++k) {
     const auto line = Line(kMemberList, k);
-    const auto blocks = std::count_if(line.begin(), line.end(), [](char c) {
-      const auto code = Code(c);
-      return code == kFullBlock || code == kLowerHalf || code == kUpperHalf || code == kLightShade;
-    });
+    const auto blocks = std::count_if(line.begin(), line.end(), [](char c) { return IsBlock(Code(c)); });
     EXPECT_GE(blocks, 10) << "logo row " << k;
   }
 }
@@ -152,8 +154,8 @@ struct BoxedBlock {
 // The listing has a title row and separator; the tables a column-header row
 // and separator; everything in between is one row per entry.
 const BoxedBlock kBoxes[] = {
-    {"listing", 16, 53, 34},
-    {"member boards", 56, 64, 5},
+    {"listing", 15, 52, 34},
+    {"member boards", 55, 63, 5},
     {"affiliated boards", 66, 76, 7},
     {"e-mail and web", 79, 100, 18},
 };
@@ -189,9 +191,9 @@ TEST(MemberListTest, ListingHasEightCentredSectionsOfHandles) {
       EXPECT_LE(rows_in_section, 5u) << "section " << sections;
     }
   };
-  // Lines 19 to 50: a blank box row, the sections, a blank box row before
-  // the footnote on line 52.
-  for (std::size_t k = 19; k <= 51; ++k) {
+  // Lines 18 to 50: a blank box row, the sections, a blank box row before
+  // the footnote on line 51.
+  for (std::size_t k = 18; k <= 50; ++k) {
     const auto line = Line(kMemberList, k);
     const auto content = BoxContent(line);
     if (content.empty()) continue;
@@ -212,7 +214,7 @@ TEST(MemberListTest, ListingHasEightCentredSectionsOfHandles) {
   }
   close_section();
   EXPECT_EQ(sections, 8);
-  EXPECT_FALSE(BoxContent(Line(kMemberList, 52)).empty()) << "footnote row";
+  EXPECT_FALSE(BoxContent(Line(kMemberList, 51)).empty()) << "footnote row";
 }
 
 TEST(MemberListTest, NoticeLinesAreSetBetweenAlmostEqualSigns) {
@@ -228,7 +230,7 @@ TEST(MemberListTest, NoticeLinesAreSetBetweenAlmostEqualSigns) {
 }
 
 TEST(MemberListTest, RulesDivideTheParts) {
-  for (const std::size_t k : {14u, 54u, 106u}) {
+  for (const std::size_t k : {13u, 53u, 106u}) {
     const auto line = Line(kMemberList, k);
     EXPECT_GE(std::count(line.begin(), line.end(), static_cast<char>(kHorizontal)), 40) << "line " << k;
   }
@@ -238,12 +240,11 @@ TEST(MemberListTest, RulesDivideTheParts) {
 
 constexpr int kArchiveList = 7;
 
-bool IsBlock(std::uint8_t c) { return c == kFullBlock || c == kLowerHalf || c == kUpperHalf || (c >= 176 && c <= 178); }
-
 TEST(ArchiveListTest, BlockFrameSurroundsTheTable) {
   for (const std::size_t k : {3u, 19u}) {
     const auto line = Line(kArchiveList, k);
-    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return IsBlock(Code(c)); })) << "line " << k;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return IsBlock(Code(c)); }))
+        << "line " << k;
     EXPECT_EQ(line.size(), 78u) << "line " << k;
   }
   for (std::size_t k = 4; k <= 18; ++k) {
