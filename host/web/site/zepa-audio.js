@@ -1,0 +1,74 @@
+// The music's way out: an AudioWorklet playing the 48000 Hz stereo frames the
+// program's thread sends, resampled to the context's own rate. It reports
+// the loudest sample of every tenth of a second back to the page.
+class ZepaAudio extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.step = options.processorOptions.sourceRate / sampleRate;
+    this.maxQueued = options.processorOptions.sourceRate * 0.4;
+    this.keepQueued = options.processorOptions.sourceRate * 0.2;
+    this.chunks = [];
+    this.queued = 0;     // source frames waiting
+    this.at = 0;         // next frame of chunks[0]
+    this.phase = 0;      // between the previous and the current source frame
+    this.prev = [0, 0];
+    this.cur = [0, 0];
+    this.peak = 0;
+    this.reportFrames = 0;
+    this.played = 0;
+    this.port.onmessage = (event) => this.enqueue(event.data);
+  }
+
+  enqueue(samples) {
+    this.chunks.push(samples);
+    this.queued += samples.length / 2;
+    // After a stall the page catches up all at once: drop what is late
+    // rather than play everything behind time.
+    while (this.queued > this.maxQueued && this.chunks.length > 1) {
+      const first = this.chunks.shift();
+      this.queued -= first.length / 2 - this.at;
+      this.at = 0;
+      if (this.queued < this.keepQueued) break;
+    }
+  }
+
+  nextFrame() {
+    while (this.chunks.length && this.at * 2 >= this.chunks[0].length) {
+      this.chunks.shift();
+      this.at = 0;
+    }
+    if (!this.chunks.length) return [0, 0];  // nothing queued: silence
+    const chunk = this.chunks[0];
+    const frame = [chunk[this.at * 2], chunk[this.at * 2 + 1]];
+    this.at += 1;
+    this.queued -= 1;
+    return frame;
+  }
+
+  process(inputs, outputs) {
+    const [left, right] = outputs[0];
+    for (let i = 0; i < left.length; i++) {
+      this.phase += this.step;
+      while (this.phase >= 1) {
+        this.phase -= 1;
+        this.prev = this.cur;
+        this.cur = this.nextFrame();
+      }
+      const l = this.prev[0] + (this.cur[0] - this.prev[0]) * this.phase;
+      const r = this.prev[1] + (this.cur[1] - this.prev[1]) * this.phase;
+      left[i] = l;
+      right[i] = r;
+      this.peak = Math.max(this.peak, Math.abs(l), Math.abs(r));
+    }
+    this.played += left.length;
+    this.reportFrames += left.length;
+    if (this.reportFrames >= sampleRate / 10) {
+      this.port.postMessage({ peak: this.peak, played: this.played, time: currentTime });
+      this.peak = 0;
+      this.reportFrames = 0;
+    }
+    return true;
+  }
+}
+
+registerProcessor('zepa-audio', ZepaAudio);

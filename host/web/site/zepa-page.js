@@ -1,0 +1,200 @@
+// The page's side of the browser host: the canvas, the keyboard, the sound
+// output, fullscreen, pictures and downloads. The programs, the renderer and
+// the keystroke table are the C++ ones, in zepa.wasm; this file only carries
+// their results to the browser. `window.zepa` shows the run's state.
+'use strict';
+(() => {
+  const kWidth = 720, kHeight = 400;
+  const kSourceRate = 48000;
+  const kPrograms = ['zepamag', 'zepaapp'];
+  const kActions = { none: 0, keystroke: 1, break: 2, fullscreen: 3, screenshot: 4 };
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen'), box = $('screen-box');
+  const context2d = canvas.getContext('2d');
+  const program = new URLSearchParams(location.search).get('program');
+
+  const zepa = window.zepa = {
+    program, state: 'loading', exitCode: null, presented: 0,
+    audio: { state: 'off', reports: [] }, downloads: [], pictures: 0,
+  };
+  let module = null;
+  // For tests and picture scripts: is the program waiting for a key, and
+  // holding the picture of one exact frame.
+  zepa.idle = () => zepa.state === 'running' && module._zepa_idle() === 1;
+  zepa.freezeAt = (frame) => module._zepa_freeze(frame);
+  zepa.frozen = () => zepa.state === 'running' && module._zepa_frozen() === 1;
+
+  function say(text) { $('status').textContent = text; }
+
+  // --- the calls from C++ (host/web/web_page.h) ---
+  let wake = null;
+  const page = {
+    wait(ms) {
+      return new Promise((resolve) => {
+        const done = () => { clearTimeout(timer); wake = null; resolve(); };
+        const timer = setTimeout(done, ms);
+        wake = done;
+      });
+    },
+    present(heap, rgba) {
+      const pixels = new Uint8ClampedArray(heap.buffer, rgba, kWidth * kHeight * 4);
+      context2d.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+      zepa.presented += 1;
+    },
+    audioFramesPlayed() {
+      return audio.running ? audio.context.currentTime * kSourceRate : -1;
+    },
+    queueAudio(heap16, index, frames) {
+      if (!audio.running) return;
+      const samples = new Float32Array(frames * 2);
+      for (let i = 0; i < samples.length; i++) samples[i] = heap16[index + i] / 32768;
+      audio.node.port.postMessage(samples, [samples.buffer]);
+    },
+    offerFile(name, bytes) {
+      zepa.downloads.push({ name, bytes: Array.from(bytes) });
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      link.download = name;
+      link.textContent = `Download ${name}`;
+      $('downloads').append(link);
+    },
+  };
+  function inputArrived() { if (wake) wake(); }
+
+  // --- sound: started by the first key or click, as browsers require ---
+  const audio = { tried: false, running: false, context: null, node: null };
+  async function startAudio() {
+    if (audio.tried) return;
+    audio.tried = true;
+    zepa.audio.state = 'starting';
+    try {
+      if (!window.AudioContext || !window.AudioWorkletNode) {
+        throw new Error('this browser (or a page not served over https) has no AudioWorklet');
+      }
+      const context = new AudioContext();
+      await context.audioWorklet.addModule('zepa-audio.js');
+      const node = new AudioWorkletNode(context, 'zepa-audio', {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: { sourceRate: kSourceRate },
+      });
+      node.port.onmessage = (event) => {
+        zepa.audio.reports.push(event.data);
+        if (zepa.audio.reports.length > 600) zepa.audio.reports.shift();
+      };
+      node.connect(context.destination);
+      await context.resume();
+      if (context.state !== 'running') throw new Error('the browser keeps the sound blocked');
+      Object.assign(audio, { context, node, running: true });
+      zepa.audio.state = 'running';
+      zepa.audio.rate = context.sampleRate;
+      context.onstatechange = () => {
+        audio.running = context.state === 'running';
+        zepa.audio.state = context.state;
+      };
+    } catch (error) {
+      zepa.audio.state = 'silent';
+      say(`No sound (${error.message}): the program runs silent.`);
+    }
+  }
+
+  // --- the picture's size: 4:3 as large as the page allows, or whole multiples ---
+  function fit() {
+    const width = box.clientWidth, height = box.clientHeight;
+    const integer = $('integer').checked;
+    let w, h;
+    if (integer) {
+      const scale = Math.max(1, Math.floor(Math.min(width / kWidth, height / kHeight)));
+      w = kWidth * scale;
+      h = kHeight * scale;
+    } else {
+      w = Math.min(width, (height * 4) / 3);
+      h = (w * 3) / 4;
+    }
+    canvas.classList.toggle('integer', integer);
+    canvas.style.width = `${Math.floor(w)}px`;
+    canvas.style.height = `${Math.floor(h)}px`;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (box.requestFullscreen) box.requestFullscreen().catch(() => {});
+  }
+
+  function savePicture() {
+    zepa.pictures += 1;
+    const name = `zepamag-${String(zepa.pictures).padStart(3, '0')}.png`;
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  }
+
+  function postBreak() {
+    if (zepa.state !== 'running') return;
+    module._zepa_break();
+    inputArrived();
+  }
+
+  function onKey(event) {
+    startAudio();
+    if (zepa.state !== 'running') return;
+    const action = module.ccall('zepa_key', 'number', ['string', 'string', 'number', 'number', 'number'],
+                                [event.key, event.code, event.ctrlKey, event.altKey, event.shiftKey]);
+    if (action === kActions.none) return;
+    // The program's keys never scroll, move the focus or leave the page.
+    event.preventDefault();
+    if (action === kActions.keystroke || action === kActions.break) inputArrived();
+    else if (action === kActions.fullscreen && !event.repeat) toggleFullscreen();
+    else if (action === kActions.screenshot && !event.repeat) savePicture();
+  }
+
+  async function run() {
+    $('ended').hidden = true;
+    $('downloads').replaceChildren();
+    zepa.downloads = [];
+    zepa.state = 'running';
+    zepa.exitCode = null;
+    const code = await module.ccall('zepa_run', 'number', ['string'], [program], { async: true });
+    zepa.exitCode = code;
+    zepa.state = 'ended';
+    $('ended-text').textContent = `${program} ended with exit code ${code}.`;
+    $('ended').hidden = false;
+  }
+
+  if (!program) {
+    zepa.state = 'chooser';
+    return;
+  }
+  $('chooser').hidden = true;
+  canvas.hidden = false;
+  $('controls').hidden = false;
+  document.title = `${program} - ZEPA monthly pack`;
+  new ResizeObserver(fit).observe(box);
+  $('integer').addEventListener('change', fit);
+  document.addEventListener('fullscreenchange', fit);
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('pointerdown', startAudio);
+  $('break').addEventListener('click', postBreak);
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('screenshot').addEventListener('click', savePicture);
+  $('restart').addEventListener('click', () => { if (zepa.state === 'ended') run(); });
+  // Buttons keep no focus, so Enter and Space always go to the program.
+  for (const button of document.querySelectorAll('button')) button.addEventListener('focus', () => button.blur());
+
+  if (!kPrograms.includes(program)) {
+    zepa.state = 'unknown';
+    say(`There is no program called "${program}" here.`);
+    return;
+  }
+  createZepa({ zepaPage: page }).then((instance) => {
+    module = instance;
+    run();
+  }, (error) => {
+    zepa.state = 'failed';
+    say(`The program could not be loaded: ${error}`);
+  });
+})();

@@ -1,0 +1,179 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "host/sdl/picture_change.h"
+#include "host/web/web_page.h"
+#include "platform/renderer.h"
+#include "platform/sound.h"
+
+namespace zepa {
+
+namespace {
+// The machine may run this far ahead of the wall clock before the page gets
+// its turn: one frame, so a busy program yields about 70 times a second.
+constexpr Dots kAheadSlack = kDotsPerFrame;
+// How far it may fall behind (a stalled tab) before the clocks are re-based.
+constexpr Dots kBehindLimit = 250 * kDotsPerMs;
+// The page gets its turn at least this often even when the machine is behind.
+constexpr double kLongestTurnGapMs = 50;
+// A program blocked on a key looks again at least this often: the cursor's
+// blink phase changes every 8 frames, and the music needs feeding.
+constexpr int kBlinkFrames = 8;
+// How much music is queued ahead of the audio output, and the most rendered at once.
+constexpr double kAudioLeadFrames = kSampleRateHz * 0.2;
+constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
+constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
+constexpr int kProgramFailure = 70;
+}  // namespace
+
+WebHost::WebHost() : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {}
+
+int WebHost::Run(const ProgramFn& program) {
+  wall_start_ms_ = last_turn_ms_ = silent_start_ms_ = web_page::NowMs();
+  machine_start_ = machine_.Now();
+  int code = kProgramFailure;
+  try {
+    code = program(machine_);
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "program failed: %s\n", error.what());
+  }
+  FeedAudio();
+  Present();
+  return code;
+}
+
+void WebHost::PostKey(Keystroke key) {
+  machine_.PostKey(key);
+  input_waiting_ = true;
+  idle_ = false;
+  first_empty_poll_.reset();
+}
+
+void WebHost::PostBreak() {
+  machine_.PostBreak();
+  input_waiting_ = true;
+  idle_ = false;
+  first_empty_poll_.reset();
+}
+
+void WebHost::FreezeAt(std::optional<std::uint64_t> number) {
+  freeze_at_ = number;
+  frozen_ = false;
+  frame_pending_ = true;
+}
+
+double WebHost::WallMsOf(Dots t) const {
+  return wall_start_ms_ + static_cast<double>(t - machine_start_) * 1000.0 / kDotsPerSecond;
+}
+
+Dots WebHost::MachineTimeOf(double wall_ms) const {
+  return machine_start_ + static_cast<Dots>((wall_ms - wall_start_ms_) * kDotsPerMs);
+}
+
+// Pacing is checked every millisecond of machine time.
+Dots WebHost::WakeTime() { return machine_.Now() + kDotsPerMs; }
+
+void WebHost::TimeAdvanced(Machine& m) {
+  const double now_ms = web_page::NowMs();
+  const Dots wall_time = MachineTimeOf(now_ms);
+  if (m.Now() > wall_time + kAheadSlack) {
+    GiveTurn(WallMsOf(m.Now()) - now_ms);
+  } else if (m.Now() < wall_time - kBehindLimit) {
+    // Too far behind to catch up smoothly: carry on from here.
+    wall_start_ms_ = now_ms;
+    machine_start_ = m.Now();
+  } else if (now_ms - last_turn_ms_ > kLongestTurnGapMs) {
+    GiveTurn(0);
+  }
+}
+
+void WebHost::FrameCompleted(Machine&, const FrameCapture& frame) {
+  frame_pending_ = true;
+  if (freeze_at_ && frame.number == *freeze_at_) {
+    Draw(frame);
+    frozen_ = true;
+  }
+}
+
+// A program that polls for a key is waiting for one once it has found none
+// for a while, as headless runs judge it.
+void WebHost::KeyboardPolledEmpty(Machine& m) {
+  if (input_waiting_ || m.InputPending()) return;
+  if (!first_empty_poll_) {
+    first_empty_poll_ = m.Now();
+  } else if (m.Now() - *first_empty_poll_ >= kIdlePollSpan) {
+    idle_ = true;
+  }
+}
+
+void WebHost::WaitForKey(Machine& m) {
+  if (!input_waiting_ && !m.InputPending()) {
+    idle_ = true;
+    const Dots next_look = (m.Now() / kDotsPerFrame / kBlinkFrames + 1) * kBlinkFrames * kDotsPerFrame;
+    GiveTurn(WallMsOf(next_look) - web_page::NowMs());
+  }
+  input_waiting_ = false;
+  const Dots target = MachineTimeOf(web_page::NowMs());
+  if (target > m.Now()) m.AdvanceTo(target);
+}
+
+void WebHost::GiveTurn(double ms) {
+  Present();
+  FeedAudio();
+  web_page::Wait(std::max(0.0, ms));
+  last_turn_ms_ = web_page::NowMs();
+}
+
+void WebHost::Present() {
+  if (!frame_pending_ || frozen_) return;
+  frame_pending_ = false;
+  const FrameCapture& frame = machine_.LastFrame();
+  if (any_shown_ && SamePicture(frame, shown_)) return;
+  Draw(frame);
+}
+
+void WebHost::Draw(const FrameCapture& frame) {
+  RenderFrame(frame, rgba_.data());
+  web_page::Present(rgba_.data());
+  shown_ = frame;
+  any_shown_ = true;
+}
+
+void WebHost::FeedAudio() {
+  const std::optional<double> played = web_page::AudioFramesPlayed();
+  const double now_ms = web_page::NowMs();
+  if (played.has_value() != audible_) {
+    // The output started or went away: the music's clock carries on from where it stands.
+    audible_ = played.has_value();
+    audio_offset_ = static_cast<double>(music_frames_) - played.value_or(0);
+    silent_start_ms_ = now_ms;
+    silent_start_frames_ = music_frames_;
+  }
+  const auto target =
+      static_cast<std::int64_t>(audible_ ? *played + audio_offset_ + kAudioLeadFrames
+                                         : static_cast<double>(silent_start_frames_) +
+                                               (now_ms - silent_start_ms_) * kSampleRateHz / 1000);
+  RenderMusic(target - music_frames_, audible_);
+}
+
+void WebHost::RenderMusic(std::int64_t frames, bool audible) {
+  while (frames > 0) {
+    const auto chunk = static_cast<int>(std::min(frames, kAudioChunkFrames));
+    if (audible) {
+      samples_.resize(std::size_t(chunk) * 2);
+      machine_.RenderSound(samples_.data(), chunk);
+      web_page::QueueAudio(samples_.data(), chunk);
+    } else {
+      machine_.RenderSound(nullptr, chunk);
+    }
+    music_frames_ += chunk;
+    frames -= chunk;
+  }
+}
+
+}  // namespace zepa

@@ -1,0 +1,84 @@
+// The browser host's entry points, called by the page's JavaScript layer.
+// One program runs at a time; its files are written into a folder of the
+// in-memory file system and offered as downloads when it ends.
+#include <emscripten.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/programs.h"
+#include "host/web/web_host.h"
+#include "host/web/web_keyboard.h"
+#include "host/web/web_page.h"
+
+namespace {
+
+constexpr int kHostFailure = 1;
+const std::filesystem::path kProgramFolder = "/run";
+
+std::unique_ptr<zepa::WebHost> running;
+
+// A fresh, empty current directory for each run, so a restart offers only its own files.
+void EnterEmptyFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(kProgramFolder, error);
+  std::filesystem::create_directories(kProgramFolder);
+  std::filesystem::current_path(kProgramFolder);
+}
+
+void OfferWrittenFiles() {
+  for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    zepa::web_page::OfferFile(entry.path().filename().string(), bytes);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the named program to its end; the exit code, or 1 for an unknown name.
+EMSCRIPTEN_KEEPALIVE int zepa_run(const char* name) {
+  const std::optional<zepa::ProgramFn> program = zepa::ProgramByName(name);
+  if (!program || running) return kHostFailure;
+  EnterEmptyFolder();
+  running = std::make_unique<zepa::WebHost>();
+  const int code = running->Run(*program);
+  running.reset();
+  OfferWrittenFiles();
+  return code;
+}
+
+// A key press from the page: the WebKeyAction it means. A keystroke goes to
+// the running program; the page carries out the host's own actions.
+EMSCRIPTEN_KEEPALIVE int zepa_key(const char* key, const char* code, int ctrl, int alt, int shift) {
+  const zepa::WebKey web_key =
+      zepa::KeyOfBrowserEvent(key, code, {.ctrl = ctrl != 0, .alt = alt != 0, .shift = shift != 0});
+  if (running && web_key.action == zepa::WebKeyAction::kKeystroke) running->PostKey(web_key.stroke);
+  if (running && web_key.action == zepa::WebKeyAction::kBreak) running->PostBreak();
+  return static_cast<int>(web_key.action);
+}
+
+EMSCRIPTEN_KEEPALIVE void zepa_break() {
+  if (running) running->PostBreak();
+}
+
+// 1 while the program waits for a key with its keyboard buffer empty.
+EMSCRIPTEN_KEEPALIVE int zepa_idle() { return running && running->Idle() ? 1 : 0; }
+
+// Show frame `number` exactly and hold it; a negative number lets the picture go on.
+EMSCRIPTEN_KEEPALIVE void zepa_freeze(double number) {
+  if (!running) return;
+  running->FreezeAt(number < 0 ? std::nullopt
+                               : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number)));
+}
+
+EMSCRIPTEN_KEEPALIVE int zepa_frozen() { return running && running->Frozen() ? 1 : 0; }
+
+}  // extern "C"

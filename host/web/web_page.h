@@ -1,0 +1,27 @@
+#pragma once
+// The page around the canvas: the calls the browser host makes into its
+// JavaScript layer (site/zepa.js), which keeps them in `Module.zepaPage`.
+// Everything runs on the page's one thread; Wait is the only place where
+// the program gives the page's event loop its turn.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zepa::web_page {
+
+double NowMs();  // a monotonic clock, milliseconds
+// Returns after `ms` milliseconds, or sooner once input arrived. Key and
+// click handlers run meanwhile.
+void Wait(double ms);
+// A 720x400 RGBA picture into the canvas.
+void Present(const std::uint8_t* rgba);
+// How many frames at 48000 Hz the audio output has played since it
+// started; nullopt while no audio runs (not started yet, or none at all).
+std::optional<double> AudioFramesPlayed();
+// Interleaved stereo frames at 48000 Hz for the audio output to play next.
+void QueueAudio(const std::int16_t* stereo, int frames);
+// A file the program wrote, for the page to offer as a download.
+void OfferFile(const std::string& name, std::span<const std::uint8_t> bytes);
+
+}  // namespace zepa::web_page
