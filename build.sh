@@ -7,6 +7,8 @@
 #                                    ASan+UBSan in build-sanitize/ (ZEPA_SANITIZE_TESTS=0 skips that)
 #   ./build.sh build                 build only
 #   ./build.sh sanitize              only the sanitizer build and its tests
+#   ./build.sh web                   the browser build: a static site in build-web/site
+#   ./build.sh serve [PORT]          the web build, served on http://127.0.0.1:PORT (8000)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,8 +16,12 @@ PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpn
           console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux)
 
 install_missing() {
+  install_packages "${PACKAGES[@]}"
+}
+
+install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -33,6 +39,68 @@ build() {
 }
 
 jobs=$(nproc)
+
+# The browser build. Emscripten's tools want Debian's node modules, also
+# where the node on the PATH comes from elsewhere.
+WEB_PACKAGES=(emscripten chromium dpkg-dev)
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+as_root() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
+# apt-get source needs a deb-src entry; add one for the release in use.
+ensure_deb_src() {
+  apt-get source --print-uris adplug >/dev/null 2>&1 && return 0
+  local codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "Adding a deb-src entry for $codename"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" | as_root tee /etc/apt/sources.list.d/zepa-deb-src.sources >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}
+
+# AdPlug's and libbinio's sources, unpacked once into build-web/deps.
+fetch_web_sources() {
+  local deps=build-web/deps
+  if compgen -G "$deps/adplug-*/src/hsc.cpp" >/dev/null && compgen -G "$deps/libbinio-*/src/binio.cpp" >/dev/null; then
+    return 0
+  fi
+  ensure_deb_src
+  rm -rf "$deps" && mkdir -p "$deps"
+  (cd "$deps" && apt-get source -qq adplug libbinio 2>&1 | grep -v "unsandboxed" || true)
+  compgen -G "$deps/adplug-*/src/hsc.cpp" >/dev/null || { echo "apt-get source adplug failed" >&2; exit 1; }
+}
+
+# The content compilers run natively, from build/.
+native_tools() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # shellcheck disable=SC2046
+  cmake --build build -j"$jobs" --target $(sed -n 's/^add_executable(\([A-Za-z0-9_]*\) .*/\1/p' tools/CMakeLists.txt)
+}
+
+web() {
+  install_missing
+  install_packages "${WEB_PACKAGES[@]}"
+  command -v npm >/dev/null || install_packages npm
+  fetch_web_sources
+  native_tools
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZEPA_NATIVE_TOOLS="$PWD/build/tools" \
+    -DZEPA_WEB_DEPS="$PWD/build-web/deps" >/dev/null
+  cmake --build build-web -j"$jobs"
+  echo "build-web/site: $(du -cb build-web/site/* | tail -1 | cut -f1) bytes"
+}
+
+# The browser tests' driver, puppeteer-core, from the npm registry (it never
+# downloads a browser: the tests use Debian's chromium).
+web_test_tools() {
+  local tools=build-web/test-tools
+  if [ ! -d "$tools/node_modules/puppeteer-core" ] || ! cmp -s tests/web/package.json "$tools/package.json"; then
+    mkdir -p "$tools"
+    cp tests/web/package.json "$tools/package.json"
+    (cd "$tools" && npm install --no-audit --no-fund --silent)
+  fi
+}
 
 # The window and terminal tests run the programs in real time; under the
 # sanitizers they are left to the normal build.
@@ -64,8 +132,17 @@ case "${1:-}" in
     install_missing
     sanitize
     ;;
+  web)
+    web
+    ;;
+  serve)
+    web
+    port=${2:-8000}
+    echo "Serving build-web/site on http://127.0.0.1:$port/ (Ctrl+C ends)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
+    ;;
   *)
-    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize" >&2
+    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize | web | serve [PORT]" >&2
     exit 2
     ;;
 esac
