@@ -379,8 +379,9 @@ std::string Generate(const Script& script) {
   out << "};\n\nconst LogoStep kSteps[] = {\n";
   std::size_t first = 0;
   for (const Step& step : script.steps) {
-    out << "    {" << step.fragment.x << ", " << step.fragment.y << ", " << View(step.fragment.chars)
-        << ", " << step.flash_ms << ", std::span<const SettleWrite>(kSettleWrites + " << first
+    out << "    {" << step.fragment.x << ", " << step.fragment.y << ", " << View(step.fragment.chars) << ", "
+        << step.flash_ms << ", std::span<const SettleWrite>(kSettleWrites + "
+        << first
         // A literal 0 would also be a null pointer: some span versions find that ambiguous.
         << ", std::size_t{" << step.settles.size() << "})},\n";
     first += step.settles.size();
