@@ -1,48 +1,44 @@
 #include "host/web/web_keyboard.h"
 
 #include <array>
-#include <string>
 
-#include "host/headless/headless_session.h"
+#include "platform/bios_keyboard.h"
 
 namespace zepa {
 
 namespace {
 
-struct NamedKey {
+struct BrowserKey {
   std::string_view browser;  // KeyboardEvent.key
   std::string_view pc;       // the keystroke table's name
 };
 
-constexpr std::array kNamedKeys = {
-    NamedKey{"Enter", "Enter"},
-    NamedKey{"Escape", "Esc"},
-    NamedKey{"Backspace", "Backspace"},
-    NamedKey{"Tab", "Tab"},
-    NamedKey{"ArrowUp", "Up"},
-    NamedKey{"ArrowDown", "Down"},
-    NamedKey{"ArrowLeft", "Left"},
-    NamedKey{"ArrowRight", "Right"},
-    NamedKey{"Home", "Home"},
-    NamedKey{"End", "End"},
-    NamedKey{"PageUp", "PgUp"},
-    NamedKey{"PageDown", "PgDn"},
-    NamedKey{"Insert", "Ins"},
-    NamedKey{"Delete", "Del"},
-    NamedKey{"F1", "F1"},
-    NamedKey{"F2", "F2"},
-    NamedKey{"F3", "F3"},
-    NamedKey{"F4", "F4"},
-    NamedKey{"F5", "F5"},
-    NamedKey{"F6", "F6"},
-    NamedKey{"F7", "F7"},
-    NamedKey{"F8", "F8"},
-    NamedKey{"F9", "F9"},
-    NamedKey{"F10", "F10"},
+constexpr std::array kBrowserKeys = {
+    BrowserKey{"Enter", "Enter"},
+    BrowserKey{"Escape", "Esc"},
+    BrowserKey{"Backspace", "Backspace"},
+    BrowserKey{"Tab", "Tab"},
+    BrowserKey{"ArrowUp", "Up"},
+    BrowserKey{"ArrowDown", "Down"},
+    BrowserKey{"ArrowLeft", "Left"},
+    BrowserKey{"ArrowRight", "Right"},
+    BrowserKey{"Home", "Home"},
+    BrowserKey{"End", "End"},
+    BrowserKey{"PageUp", "PgUp"},
+    BrowserKey{"PageDown", "PgDn"},
+    BrowserKey{"Insert", "Ins"},
+    BrowserKey{"Delete", "Del"},
+    BrowserKey{"F1", "F1"},
+    BrowserKey{"F2", "F2"},
+    BrowserKey{"F3", "F3"},
+    BrowserKey{"F4", "F4"},
+    BrowserKey{"F5", "F5"},
+    BrowserKey{"F6", "F6"},
+    BrowserKey{"F7", "F7"},
+    BrowserKey{"F8", "F8"},
+    BrowserKey{"F9", "F9"},
+    BrowserKey{"F10", "F10"},
 };
-
-// Shift+Tab is the back-tab: character 0, the Tab key's scan code.
-constexpr Keystroke kBackTab{0x0F, 0};
 
 WebKey Stroke(Keystroke stroke) { return {WebKeyAction::kKeystroke, stroke}; }
 WebKey Host(WebKeyAction action) { return {action, {}}; }
@@ -69,9 +65,8 @@ std::optional<char> LetterOf(std::string_view key, std::string_view code) {
 std::optional<Keystroke> ControlLetter(std::string_view key, std::string_view code) {
   const std::optional<char> letter = LetterOf(key, code);
   if (!letter) return std::nullopt;
-  const std::optional<Keystroke> plain = KeystrokeByName(std::string(1, *letter));
-  if (!plain) return std::nullopt;
-  return Keystroke{plain->scan, static_cast<std::uint8_t>(*letter - 'a' + 1)};
+  return Keystroke{ScanOfCharacter(static_cast<std::uint8_t>(*letter)),
+                   static_cast<std::uint8_t>(*letter - 'a' + 1)};
 }
 
 // A printable key: KeyboardEvent.key is the one character it types.
@@ -90,7 +85,7 @@ WebKey KeyOfBrowserEvent(std::string_view key, std::string_view code, KeyModifie
   if (const WebKeyAction action = HostActionOf(key, code, modifiers); action != WebKeyAction::kNone)
     return Host(action);
   if (key == "Tab" && modifiers.shift) return Stroke(kBackTab);
-  for (const NamedKey& named : kNamedKeys) {
+  for (const BrowserKey& named : kBrowserKeys) {
     if (named.browser == key) return Stroke(*KeystrokeByName(named.pc));
   }
   if (modifiers.ctrl && !modifiers.alt) {

@@ -4,7 +4,7 @@
 // KeyboardEvent does (`key` and `code`), so the mapping is checked natively.
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/bios_keyboard.h"
 
 namespace zepa {
 
