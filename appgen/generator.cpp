@@ -13,9 +13,10 @@
 namespace zepa {
 namespace {
 
-void StoreTexts(GeneratorState& s) {
+void StoreTexts(GeneratorState& s, const QuestionnaireForms& forms) {
   s.menu_texts = kMenuTexts;
-  s.hints = {kHintPersonal, kHintModder, kHintMediums, kHintArtist, kHintCoder};
+  s.hints = {forms.personal.hint, forms.modder.hint, forms.artist.toggle_hint, forms.artist.hint,
+             forms.coder.hint};
 }
 
 void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
@@ -27,7 +28,7 @@ void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
   RestoreColors(m, s.palette);
   HideCursor(m);
   FlushKeys(m);
-  StoreTexts(s);
+  StoreTexts(s, content.forms);
   SavePalette(m, s.palette);
   FadeOut(m);
   BlackPalette(m);
@@ -43,7 +44,7 @@ int RunGeneratorWith(Machine& m, const GeneratorContent& content) {
   GeneratorState s;
   StartUp(m, s, content);
   PositionMenu(m, s);
-  RunQuestionnaire(m, s, content.form_screen);
+  RunQuestionnaire(m, s, content.form_screen, content.forms);
   WriteAppFile(m, s, {content.app_file_logo, content.app_file_credits});
   ClosingSequence(m, s, content.mail_screen, content.farewell_screen);
   return 0;

@@ -1,6 +1,8 @@
 #include "appgen/questionnaire.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "appgen/field_editor.h"
 #include "appgen/text_effects.h"
@@ -12,69 +14,15 @@ namespace {
 
 constexpr int kQuestionColour = 15, kTemplateColour = 8, kAnswerColour = 7;
 
-constexpr std::array<PromptLine, 9> kPersonalLines{{
-    {25, 14, "[{handle}....:......................]"},
-    {25, 15, "[{2 letter Abv}:..]"},
-    {25, 16, "[{real}.{name}.:......................]"},
-    {25, 17, "[{e}-{mail}.{address}:..............................]"},
-    {25, 18, "[{voice}.{fone}:......................]"},
-    {25, 19, "[{data}..{fone}:......................]"},
-    {25, 20, "[{address}...:......................]"},
-    {25, 21, "[{address}...:......................]"},
-    {25, 22, "[{address}...:......................]"},
-}};
-
-constexpr std::array<PromptLine, 11> kModderLines{{
-    {5, 14, "[{What Softwares Do You Know}?...:.......................................]"},
-    {5, 15, "[{What Kinda Mods Have You Done}?:.......................................]"},
-    {5, 16, "[{Any Coding Involved}?:.]"},
-    {5, 17, "[{How Long Did Your Most Recent Coded Mod Take}?:........................]"},
-    {5, 18, "[{If Yes To Above, Coding Section Will Be Put On Your App If Not Already}]"},
-    {5, 19, "[{How Long Have You Been Modding}?..................:....................]"},
-    {5, 20, "[{What's The Best Mod You've Ever Made To Date}?]"},
-    {5, 21, "[......................................................................]"},
-    {5, 22, "[{Would You Be Able To Turn Out At Least Two Mods Per Month}?:...]"},
-    {5, 23, "[{What Other Affiliations Do You Currently Have}?:.......................]"},
-    {5, 24, "[{What Past Affiliations Have You Had}?..........:.......................]"},
-}};
-
-constexpr std::array<PromptLine, 11> kArtistLines{{
-    {11, 14, "[{What Medium Do You Draw In}?:[{ansi}:.][{askii}:.][{vga}:.][{rip}:.]"},
-    {5, 15, "[..............................[{Ansi}/{Askii}]............................]"},
-    {5, 16, "[{What Style Do You Draw In}?.....:......................................]"},
-    {5, 17, "[{How Long Have You Been Drawing Ansi/Aski For}?:........................]"},
-    {5, 18, "[{Can You Make An Ans/Asc In 2 Days or Less When Needed For a Mod}?:...]"},
-    {5, 19, "[..............................[{vga}/{rip}]...............................]"},
-    {5, 20, "[{What Style Do You Draw In}?.....:......................................]"},
-    {5, 21, "[{How Long Have You Been Drawing VGA/RiP For}?:..........................]"},
-    {5, 22, "[{Can You Produce At Least Two Art Piece's Per Month}?:...]"},
-    {5, 23, "[{List Current Affiliations}:............................................]"},
-    {5, 24, "[{List Past Affiliations}:...............................................]"},
-}};
-
-constexpr std::array<PromptLine, 10> kCoderLines{{
-    {5, 14, "[{What Lang}({s}){ Do You Code in}?:.........................................]"},
-    {5, 15, "[{How Long Have You Been Coding}?:.......................................]"},
-    {5, 16, "[{     Loader Being Just A Simple Fade Route, Ansi Display, And Music   }]"},
-    {5, 17, "[{How Long Does It Take You To Code A Loader}?:..........................]"},
-    {5, 18, "[       [{Describe Your Best Code}: [{You Have 5 Lines To Describe}]       ]"},
-    {5, 19, "[......................................................................]"},
-    {5, 20, "[......................................................................]"},
-    {5, 21, "[......................................................................]"},
-    {5, 22, "[......................................................................]"},
-    {5, 23, "[......................................................................]"},
-}};
-
-// The medium boxes of the artist form's first row; each box's dot is its mark.
-constexpr int kMediumRow = 14;
+// The artist form's first row holds the medium boxes; each box's dot is its mark.
 struct Medium {
-  int mark_column;
+  std::string_view answer;
   std::uint8_t ApplicantRecord::*toggle;
 };
-constexpr std::array<Medium, 4> kMediums{{{46, &ApplicantRecord::medium_ansi},
-                                          {55, &ApplicantRecord::medium_askii},
-                                          {62, &ApplicantRecord::medium_vga},
-                                          {69, &ApplicantRecord::medium_rip}}};
+constexpr std::array<Medium, 4> kMediums{{{"medium_ansi", &ApplicantRecord::medium_ansi},
+                                          {"medium_askii", &ApplicantRecord::medium_askii},
+                                          {"medium_vga", &ApplicantRecord::medium_vga},
+                                          {"medium_rip", &ApplicantRecord::medium_rip}}};
 // What LastKey holds between two toggle steps and after a toggle: a key that
 // neither toggles nor ends a step.
 constexpr std::uint8_t kNeutralKey = 'a';
@@ -87,64 +35,76 @@ void WipeRows(Machine& m, int first, int last) {
   for (int y = first; y <= last; ++y) WipeRow(m, y);
 }
 
-void Ask(Machine& m, GeneratorState& s, int column, int row, int max_len, std::string& answer) {
-  m.console().GotoXY(column, row);
-  EditField(m, s.insert_mode, answer, max_len);
+// The field of the form's source that holds the answer; a name the source
+// lacks is a fault of the build, not of the applicant.
+const AnswerField& Field(const Form& form, std::string_view answer) {
+  for (const AnswerField& field : form.fields) {
+    if (field.answer == answer) return field;
+  }
+  throw std::logic_error("the forms have no field for " + std::string(answer));
+}
+
+void Ask(Machine& m, GeneratorState& s, const Form& form, std::string_view answer_name, std::string& answer) {
+  const AnswerField& field = Field(form, answer_name);
+  m.console().GotoXY(field.column, field.row);
+  EditField(m, s.insert_mode, answer, field.length);
 }
 
 // Header, hint and prompt lines of a form, then the cursor on its first field.
-void BeginQuestions(Machine& m, std::span<const PromptLine> lines, int column, int row) {
-  DrawPromptLines(m, lines);
+void BeginQuestions(Machine& m, const Form& form) {
+  DrawPromptLines(m, form.lines);
   Console& c = m.console();
-  c.GotoXY(column, row);
+  c.GotoXY(form.fields.front().column, form.fields.front().row);
   c.TextColor(kAnswerColour);
   ToggleCursor(m);
 }
 
-void HeaderAndHint(Machine& m, GeneratorState& s,
-                   void (*reveal)(Machine&, int, int, int, int, int), std::string_view hint) {
+void HeaderAndHint(Machine& m, GeneratorState& s, void (*reveal)(Machine&, int, int, int, int, int),
+                   std::string_view hint) {
   reveal(m, 35, 12, 49, 12, 15);
   ShowHint(m, s.palette, hint);
 }
 
-void PersonalForm(Machine& m, GeneratorState& s) {
+void PersonalForm(Machine& m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, RevealPersonalInfo, s.hints.personal);
-  BeginQuestions(m, kPersonalLines, 37, 14);
+  BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
-  Ask(m, s, 37, 14, 22, a.handle);
-  Ask(m, s, 39, 15, 2, a.handle_abbrev);
-  Ask(m, s, 37, 16, 22, a.real_name);
-  Ask(m, s, 41, 17, 30, a.mail_address);
-  Ask(m, s, 37, 18, 22, a.voice_phone);
-  Ask(m, s, 37, 19, 22, a.data_phone);
-  for (int i = 0; i < 3; ++i) Ask(m, s, 37, 20 + i, 22, a.postal_address[static_cast<std::size_t>(i)]);
+  Ask(m, s, f, "handle", a.handle);
+  Ask(m, s, f, "handle_abbrev", a.handle_abbrev);
+  Ask(m, s, f, "real_name", a.real_name);
+  Ask(m, s, f, "mail_address", a.mail_address);
+  Ask(m, s, f, "voice_phone", a.voice_phone);
+  Ask(m, s, f, "data_phone", a.data_phone);
+  Ask(m, s, f, "postal_address_1", a.postal_address[0]);
+  Ask(m, s, f, "postal_address_2", a.postal_address[1]);
+  Ask(m, s, f, "postal_address_3", a.postal_address[2]);
   HideCursor(m);
   WipeRows(m, kFormFirstRow, kPersonalLastRow);
 }
 
-void ModderForm(Machine& m, GeneratorState& s) {
+void ModderForm(Machine& m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, RevealModderInfo, s.hints.modder);
-  BeginQuestions(m, kModderLines, 37, 14);
+  BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
-  Ask(m, s, 37, 14, 39, a.mod_software);
-  Ask(m, s, 37, 15, 39, a.mod_kinds);
-  Ask(m, s, 27, 16, 1, a.mod_coding_involved);
+  Ask(m, s, f, "mod_software", a.mod_software);
+  Ask(m, s, f, "mod_kinds", a.mod_kinds);
+  Ask(m, s, f, "mod_coding_involved", a.mod_coding_involved);
   if (CodingInvolved(a)) {
     if (s.positions.coder_wanted == kOff) s.positions.coder_wanted = kOn;
-    Ask(m, s, 52, 17, 24, a.mod_coded_time);
+    Ask(m, s, f, "mod_coded_time", a.mod_coded_time);
   }
   m.console().TextColor(kAnswerColour);
-  Ask(m, s, 56, 19, 20, a.modding_time);
-  Ask(m, s, 6, 21, 70, a.best_mod);
-  Ask(m, s, 65, 22, 3, a.mods_per_month);
-  Ask(m, s, 53, 23, 23, a.mod_current_groups);
-  Ask(m, s, 53, 24, 23, a.mod_past_groups);
+  Ask(m, s, f, "modding_time", a.modding_time);
+  Ask(m, s, f, "best_mod", a.best_mod);
+  Ask(m, s, f, "mods_per_month", a.mods_per_month);
+  Ask(m, s, f, "mod_current_groups", a.mod_current_groups);
+  Ask(m, s, f, "mod_past_groups", a.mod_past_groups);
   HideCursor(m);
 }
 
-void ToggleMedium(Machine& m, std::uint8_t& toggle, int mark_column) {
+void ToggleMedium(Machine& m, std::uint8_t& toggle, const AnswerField& mark) {
   Console& c = m.console();
-  c.GotoXY(mark_column, kMediumRow);
+  c.GotoXY(mark.column, mark.row);
   if (toggle == kOff) {
     toggle = kOn;
     c.TextColor(4);
@@ -158,9 +118,10 @@ void ToggleMedium(Machine& m, std::uint8_t& toggle, int mark_column) {
 
 // One step per medium, each repeated until Enter; the key taken before the
 // first step counts as that step's first key.
-void ChooseMediums(Machine& m, GeneratorState& s) {
+void ChooseMediums(Machine& m, GeneratorState& s, const Form& f) {
   Console& c = m.console();
-  c.GotoXY(kMediums[0].mark_column, kMediumRow);
+  const AnswerField& first = Field(f, kMediums[0].answer);
+  c.GotoXY(first.column, first.row);
   ToggleCursor(m);
   s.last_key = c.ReadKey();
   ApplicantRecord& a = s.applicant;
@@ -170,7 +131,7 @@ void ChooseMediums(Machine& m, GeneratorState& s) {
     do {
       if (c.KeyPressed()) s.last_key = c.ReadKey();
       if (s.last_key == key_char::kSpace) {
-        ToggleMedium(m, a.*medium.toggle, medium.mark_column);
+        ToggleMedium(m, a.*medium.toggle, Field(f, medium.answer));
         FlushKeys(m);  // one press toggles once; keys typed ahead are dropped
         s.last_key = kNeutralKey;
       }
@@ -179,49 +140,53 @@ void ChooseMediums(Machine& m, GeneratorState& s) {
   }
 }
 
-void TextArtQuestions(Machine& m, GeneratorState& s) {
+void TextArtQuestions(Machine& m, GeneratorState& s, const Form& f) {
   ApplicantRecord& a = s.applicant;
-  Ask(m, s, 38, 16, 38, a.text_art_style);
-  Ask(m, s, 52, 17, 24, a.text_art_time);
-  Ask(m, s, 71, 18, 3, a.text_art_two_days);
+  Ask(m, s, f, "text_art_style", a.text_art_style);
+  Ask(m, s, f, "text_art_time", a.text_art_time);
+  Ask(m, s, f, "text_art_two_days", a.text_art_two_days);
 }
 
-void PixelArtQuestions(Machine& m, GeneratorState& s) {
+void PixelArtQuestions(Machine& m, GeneratorState& s, const Form& f) {
   ApplicantRecord& a = s.applicant;
-  Ask(m, s, 38, 20, 38, a.pixel_art_style);
-  Ask(m, s, 50, 21, 26, a.pixel_art_time);
-  Ask(m, s, 58, 22, 3, a.art_per_month);
+  Ask(m, s, f, "pixel_art_style", a.pixel_art_style);
+  Ask(m, s, f, "pixel_art_time", a.pixel_art_time);
+  Ask(m, s, f, "art_per_month", a.art_per_month);
 }
 
-void ArtistForm(Machine& m, GeneratorState& s) {
+void ArtistForm(Machine& m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, RevealArtistInfo, s.hints.mediums);
-  DrawPromptLines(m, kArtistLines);
-  ChooseMediums(m, s);
+  DrawPromptLines(m, f.lines);
+  ChooseMediums(m, s, f);
   ShowHint(m, s.palette, s.hints.artist);
   // The answers stay in the hint's cyan: no colour is set for them.
   ToggleCursor(m);
   const ApplicantRecord& a = s.applicant;
   // Ansi and askii share their questions, as do vga and rip: a second
   // medium of a group edits the first one's answers again.
-  if (a.medium_ansi == kOn) TextArtQuestions(m, s);
-  if (a.medium_askii == kOn) TextArtQuestions(m, s);
-  if (a.medium_vga == kOn) PixelArtQuestions(m, s);
-  if (a.medium_rip == kOn) PixelArtQuestions(m, s);
-  Ask(m, s, 32, 23, 44, s.applicant.art_current_groups);
-  Ask(m, s, 29, 24, 47, s.applicant.art_past_groups);
+  if (a.medium_ansi == kOn) TextArtQuestions(m, s, f);
+  if (a.medium_askii == kOn) TextArtQuestions(m, s, f);
+  if (a.medium_vga == kOn) PixelArtQuestions(m, s, f);
+  if (a.medium_rip == kOn) PixelArtQuestions(m, s, f);
+  Ask(m, s, f, "art_current_groups", s.applicant.art_current_groups);
+  Ask(m, s, f, "art_past_groups", s.applicant.art_past_groups);
   HideCursor(m);
 }
 
-void CoderForm(Machine& m, GeneratorState& s) {
+void CoderForm(Machine& m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, RevealCoderInfo, s.hints.coder);
-  BeginQuestions(m, kCoderLines, 35, 14);
+  BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
-  Ask(m, s, 35, 14, 41, a.code_languages);
-  Ask(m, s, 37, 15, 39, a.coding_time);
-  Ask(m, s, 50, 17, 26, a.loader_time);
-  for (int i = 0; i < 5; ++i) Ask(m, s, 6, 19 + i, 70, a.best_code[static_cast<std::size_t>(i)]);
+  Ask(m, s, f, "code_languages", a.code_languages);
+  Ask(m, s, f, "coding_time", a.coding_time);
+  Ask(m, s, f, "loader_time", a.loader_time);
+  Ask(m, s, f, "best_code_1", a.best_code[0]);
+  Ask(m, s, f, "best_code_2", a.best_code[1]);
+  Ask(m, s, f, "best_code_3", a.best_code[2]);
+  Ask(m, s, f, "best_code_4", a.best_code[3]);
+  Ask(m, s, f, "best_code_5", a.best_code[4]);
   HideCursor(m);
 }
 
@@ -255,7 +220,8 @@ void ShowHint(Machine& m, PaletteState& p, std::string_view text) {
   FadeRangeIn(m, p, 0, 3);
 }
 
-void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_t> form_screen) {
+void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
+                      const QuestionnaireForms& forms) {
   Console& c = m.console();
   FadeOut(m);
   c.ClrScr();
@@ -263,10 +229,10 @@ void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_
   c.Delay(200);
   FadeIn(m, s.palette);
   RevealAppQuestions(m, 31, 10, 53, 10, 15);
-  PersonalForm(m, s);
-  if (s.positions.modder_wanted == kOn) ModderForm(m, s);
-  if (s.positions.artist_wanted == kOn) ArtistForm(m, s);
-  if (s.positions.coder_wanted == kOn) CoderForm(m, s);
+  PersonalForm(m, s, forms.personal);
+  if (s.positions.modder_wanted == kOn) ModderForm(m, s, forms.modder);
+  if (s.positions.artist_wanted == kOn) ArtistForm(m, s, forms.artist);
+  if (s.positions.coder_wanted == kOn) CoderForm(m, s, forms.coder);
 }
 
 }  // namespace zepa

@@ -287,6 +287,14 @@ const std::vector<Tool>& Tools() {
          return std::vector<std::string>{in, out, "kFuzzLines"};
        },
        std::nullopt},
+      {"formc",
+       {"appgen/content/forms"},
+       false,
+       false,
+       [](const std::string& in, const std::string& out, Random&) {
+         return std::vector<std::string>{in, out};
+       },
+       std::nullopt},
       {"logoc",
        {"appgen/content/logo"},
        false,

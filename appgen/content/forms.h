@@ -1,0 +1,38 @@
+#pragma once
+// The questionnaire's four forms as compiled from their source: the hint
+// texts, the prompt lines and the dotted answer fields found in them.
+#include <span>
+#include <string_view>
+
+namespace zepa {
+
+// A prompt line as stored: the question words between braces are drawn in
+// white, everything else (brackets, dots, punctuation) in dark grey.
+struct PromptLine {
+  int column, row;
+  std::string_view text;
+};
+
+// A dotted field of a prompt line: where typing starts, how many characters
+// fit, and the answer it holds.
+struct AnswerField {
+  int column, row, length;
+  std::string_view answer;
+};
+
+struct Form {
+  std::string_view hint;
+  std::string_view toggle_hint;  // shown before the toggles of a form that has them; else empty
+  std::span<const PromptLine> lines;
+  std::span<const AnswerField> fields;
+};
+
+struct QuestionnaireForms {
+  Form personal, modder, artist, coder;
+};
+
+namespace content {
+extern const QuestionnaireForms kQuestionnaireForms;
+}  // namespace content
+
+}  // namespace zepa
