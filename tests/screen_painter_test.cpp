@@ -1,4 +1,4 @@
-// The terminal painter, checked by replaying its bytes through a tiny
+// The terminal painter, checked by replaying its bytes through a small
 // virtual terminal and looking at the cells, colours and cursor that
 // result, not at the exact bytes.
 #include "host/terminal/screen_painter.h"
@@ -11,120 +11,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/rom_font.h"
+#include "tests/virtual_terminal.h"
 
 namespace zepa {
 namespace {
 
-// Just enough of an xterm: CUP, SGR (0, 38/48 in 2 and 5 forms), ED 2,
-// cursor visibility and shape, CR, LF, UTF-8 text with autowrap.
-class VirtualTerminal {
- public:
-  static constexpr TerminalColour kDefault = 0xFFFFFFFF;
-  struct Cell {
-    char32_t glyph = U' ';
-    TerminalColour fg = kDefault, bg = kDefault;
-  };
-
-  std::vector<Cell> cells = std::vector<Cell>(kColumns * kRows);
-  int row = 0, column = 0;
-  bool wrap_pending = false;
-  bool cursor_visible = true;
-  int cursor_style = 0;
-  TerminalColour fg = kDefault, bg = kDefault;
-  int scrolled = 0;
-  std::vector<std::string> unknown;
-
-  void Replay(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) i = Step(bytes, i);
-  }
-  const Cell& At(int r, int c) const { return cells[r * kColumns + c]; }
-
- private:
-  std::size_t Step(const std::string& b, std::size_t i) {
-    const auto byte = static_cast<unsigned char>(b[i]);
-    if (byte == 0x1B) return Escape(b, i);
-    if (byte == '\r') {
-      column = 0, wrap_pending = false;
-      return i + 1;
-    }
-    if (byte == '\n') {
-      LineFeed();
-      return i + 1;
-    }
-    std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(b[i + k]) & 0x3F);
-    Put(c);
-    return i + length;
-  }
-  void LineFeed() {
-    wrap_pending = false;
-    if (row + 1 < kRows) {
-      ++row;
-    } else {
-      ++scrolled;
-    }
-  }
-  void Put(char32_t c) {
-    if (wrap_pending) {
-      column = 0;
-      LineFeed();
-    }
-    cells[row * kColumns + column] = Cell{c, fg, bg};
-    if (column + 1 < kColumns) {
-      ++column;
-    } else {
-      wrap_pending = true;
-    }
-  }
-  std::size_t Escape(const std::string& b, std::size_t i) {
-    if (i + 1 >= b.size() || b[i + 1] != '[') {
-      unknown.push_back(b.substr(i, 2));
-      return i + 2;
-    }
-    std::size_t j = i + 2;
-    std::string params, intermediates;
-    while (j < b.size() && b[j] >= 0x30 && b[j] <= 0x3F) params += b[j++];
-    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x2F) intermediates += b[j++];
-    const char final = b[j];
-    std::vector<int> n;
-    std::size_t at = params[0] == '?' ? 1 : 0;
-    while (at <= params.size()) {
-      const std::size_t semi = std::min(params.find(';', at), params.size());
-      n.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
-      at = semi + 1;
-    }
-    if (final == 'H' && intermediates.empty()) {
-      row = std::max(n[0], 1) - 1, column = (n.size() > 1 ? std::max(n[1], 1) : 1) - 1, wrap_pending = false;
-    } else if (final == 'm') {
-      Sgr(n);
-    } else if (final == 'J' && n[0] == 2) {
-      for (Cell& cell : cells) cell = Cell{U' ', kDefault, bg};
-    } else if (params == "?25" && (final == 'h' || final == 'l')) {
-      cursor_visible = final == 'h';
-    } else if (intermediates == " " && final == 'q') {
-      cursor_style = n[0];
-    } else {
-      unknown.push_back(b.substr(i, j + 1 - i));
-    }
-    return j + 1;
-  }
-  void Sgr(const std::vector<int>& n) {
-    for (std::size_t k = 0; k < n.size(); ++k) {
-      if (n[k] == 0) {
-        fg = bg = kDefault;
-      } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 2) {
-        (n[k] == 38 ? fg : bg) = static_cast<TerminalColour>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
-        k += 4;
-      } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 5) {
-        (n[k] == 38 ? fg : bg) = static_cast<TerminalColour>(n[k + 2]);
-        k += 2;
-      } else {
-        unknown.push_back("SGR " + std::to_string(n[k]));
-      }
-    }
-  }
-};
+using test::VirtualTerminal;
 
 TerminalColour Rgb(int r, int g, int b) { return static_cast<TerminalColour>(r << 16 | g << 8 | b); }
 
@@ -144,6 +37,7 @@ void SetCell(FrameCapture& frame, int column, int row, std::uint8_t ch, std::uin
 class PainterTest : public testing::Test {
  protected:
   void SetUp() override {
+    std::copy(content::kRomFont.begin(), content::kRomFont.end(), frame.font.begin());
     for (int entry = 0; entry < 64; ++entry) SetDac(frame, entry, entry, 63 - entry, (entry * 7) % 64);
     for (int cell = 0; cell < kColumns * kRows; ++cell) {
       frame.text[cell * 2] = static_cast<std::uint8_t>(cell * 7);
@@ -167,7 +61,7 @@ class PainterTest : public testing::Test {
 
   // The VT shows exactly what the frame should look like.
   void ExpectShows(const FrameCapture& shown, ColourDepth depth = ColourDepth::kTrueColour) {
-    const TerminalPicture want = PictureOfFrame(shown, depth);
+    const TerminalPicture want = PictureOfFrame(shown, depth, CharactersOfFont(shown.font));
     int wrong = 0;
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
@@ -305,7 +199,9 @@ TEST_F(PainterTest, EachRowTakesTheDacAtItsMiddleScanLine) {
 
 TEST_F(PainterTest, BlinkingTextLosesItsForegroundEverySixteenFrames) {
   SetCell(frame, 10, 3, 'B', 0x9E);
-  const TerminalColour blue_bg = PictureOfFrame(frame, ColourDepth::kTrueColour).cells[3 * kColumns + 10].bg;
+  const TerminalColour blue_bg = PictureOfFrame(frame, ColourDepth::kTrueColour, CharactersOfFont(frame.font))
+                                     .cells[3 * kColumns + 10]
+                                     .bg;
   struct Phase {
     std::uint64_t number;
     bool shown;

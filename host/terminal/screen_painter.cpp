@@ -43,11 +43,6 @@ TerminalColour ColourOf(const Palette& dac, int text_colour, ColourDepth depth) 
   return (TerminalColour{r} << 16) | (TerminalColour{g} << 8) | b;
 }
 
-char32_t GlyphOf(std::uint8_t code) {
-  if (code == 0 || code == 255) return U' ';
-  return Cp437ToUnicode(code);
-}
-
 TerminalCursor CursorOf(const FrameCapture& frame) {
   TerminalCursor cursor;
   const int first = frame.cursor_start & kScanLineMask, last = frame.cursor_end & kScanLineMask;
@@ -66,7 +61,7 @@ void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
 bool SamePicture(const FrameCapture& a, const FrameCapture& b) {
   return (a.number / 16) % 2 == (b.number / 16) % 2 && a.cursor_start == b.cursor_start &&
          a.cursor_end == b.cursor_end && a.cursor_offset == b.cursor_offset && a.text == b.text &&
-         a.dac == b.dac && a.dac_writes.size() == b.dac_writes.size() &&
+         a.font == b.font && a.dac == b.dac && a.dac_writes.size() == b.dac_writes.size() &&
          std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
                     [](const DacWrite& x, const DacWrite& y) {
                       return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
@@ -93,7 +88,8 @@ std::uint8_t NearestXterm256(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint8_t>(grey_distance < cube_distance ? 232 + best_grey : cube);
 }
 
-TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth) {
+TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
+                               const GlyphCharacters& characters) {
   TerminalPicture picture;
   Palette dac = frame.dac;
   std::size_t next_write = 0;
@@ -111,7 +107,7 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth) {
       const int cell = row * kColumns + column;
       const std::uint8_t attr = frame.text[cell * 2 + 1];
       TerminalCell& look = picture.cells[cell];
-      look.glyph = GlyphOf(frame.text[cell * 2]);
+      look.glyph = characters[frame.text[cell * 2]];
       look.bg = colours[(attr >> 4) & 7];
       look.fg = (attr & kAttrBlink) && blink_hidden ? look.bg : colours[attr & 15];
     }
@@ -125,12 +121,13 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   if (valid_ && SamePicture(frame, last_frame_)) return;
   last_frame_.number = frame.number;
   last_frame_.text = frame.text;
+  last_frame_.font = frame.font;
   last_frame_.dac = frame.dac;
   last_frame_.dac_writes.assign(frame.dac_writes.begin(), frame.dac_writes.end());
   last_frame_.cursor_start = frame.cursor_start;
   last_frame_.cursor_end = frame.cursor_end;
   last_frame_.cursor_offset = frame.cursor_offset;
-  const TerminalPicture picture = PictureOfFrame(frame, depth_);
+  const TerminalPicture picture = PictureOfFrame(frame, depth_, characters_.For(frame.font));
   const bool all = !valid_;
   if (all) {
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";

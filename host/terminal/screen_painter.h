@@ -1,11 +1,13 @@
 #pragma once
-// Presents frame captures on a terminal: each cell's code page 437 glyph in
-// UTF-8 with its colours from the DAC, and the text cursor. Only what
-// changed since the last paint is sent, so a still screen costs nothing.
+// Presents frame captures on a terminal: each cell as the Unicode character
+// that looks like its glyph in the loaded font, in UTF-8, with its colours
+// from the DAC, and the text cursor. Only what changed since the last paint
+// is sent, so a still screen costs nothing.
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "host/terminal/glyph_characters.h"
 #include "platform/frame.h"
 
 namespace zepa {
@@ -55,8 +57,9 @@ struct TerminalPicture {
 // Each row takes its colours from the DAC as it stood at the row's middle
 // scan line, so a raster band rewriting an entry line by line shows as a
 // band of row colours. Blinking text loses its foreground while
-// (number / 16) is odd. Custom fonts are not shown: the standard glyphs stand in.
-TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth);
+// (number / 16) is odd. Each code shows as `characters` (of the frame's font) says.
+TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
+                               const GlyphCharacters& characters);
 
 class ScreenPainter {
  public:
@@ -81,6 +84,7 @@ class ScreenPainter {
   void AppendColour(bool foreground, TerminalColour colour, std::string& out) const;
 
   ColourDepth depth_;
+  FontCharacterCache characters_;
   bool valid_ = false;
   FrameCapture last_frame_;  // what shown_ was made from
   TerminalPicture shown_{};

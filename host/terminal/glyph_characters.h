@@ -1,0 +1,47 @@
+#pragma once
+// Which Unicode character a terminal should print for each glyph of a
+// loaded font: the character whose standard shape looks most like what the
+// font draws. A font that redraws a letter keeps the letter; a frame piece
+// drawn into the code of a symbol becomes the box-drawing piece it looks
+// like; a shape like no character becomes the block element that covers
+// the same parts of the cell.
+#include <array>
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace zepa {
+
+// One character per glyph code.
+using GlyphCharacters = std::array<char32_t, 256>;
+
+// A glyph as 16 scan-line bytes, most significant bit leftmost.
+using GlyphBits = std::array<std::uint8_t, 16>;
+
+GlyphCharacters CharactersOfFont(const FontImage& font);
+
+// The standard shape of `c` as the terminal's reference: the ROM font's
+// glyph for a code page 437 character, or one built here for the block
+// elements and box-drawing pieces the code page lacks. A blank, or a
+// character with no shape known here, gives all bits clear.
+GlyphBits ReferenceShapeOf(char32_t c);
+
+// Keeps the characters of the two fonts last given (programs switch
+// between two), so that a font is matched when it is loaded, not on every
+// frame.
+class FontCharacterCache {
+ public:
+  const GlyphCharacters& For(const FontImage& font);
+  int fonts_matched() const { return fonts_matched_; }
+
+ private:
+  struct Entry {
+    bool known = false;
+    FontImage font{};
+    GlyphCharacters characters{};
+  };
+  std::array<Entry, 2> entries_{};  // the newest first
+  int fonts_matched_ = 0;
+};
+
+}  // namespace zepa
