@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ Key F(int n) { return Key{0x3A + n, 0}; }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
+// A case's label as a test name: "cursor keys, CSI" is CursorKeysCSI.
+std::string NameOf(const char* label) {
+  std::string name;
+  bool word_start = true;
+  for (const char* p = label; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (!std::isalnum(c)) {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+    word_start = false;
+  }
+  return name;
+}
+
 class KeyParserTable : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyParserTable, GivesTheBiosKeystrokes) {
@@ -101,9 +118,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyParserTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return "case" + std::to_string(info.index);
-                         });
+                         [](const testing::TestParamInfo<Case>& info) { return NameOf(info.param.label); });
 
 TEST(KeyParser, EverySplitOfASequenceGivesTheSameKeys) {
   const std::string streams[] = {"\x1b[1;5A", "\x1b[21~", "\x1bOP", "\xe2\x94\x80", "\x1b[[B", "a\x1b[3~b"};

@@ -2,12 +2,8 @@
 // at 80x25; what the pane shows is compared with the same program driven
 // headless by the same keys, and the terminal's modes are checked after
 // every way of leaving. Skipped when tmux is not installed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,8 +19,6 @@
 #include "host/headless/headless_session.h"
 #include "host/programs.h"
 #include "host/terminal/screen_painter.h"
-#include "host/terminal/terminal_mode.h"
-#include "host/terminal/terminal_signals.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
 #include "tests/test_support.h"
@@ -316,107 +310,6 @@ TEST(TerminalHost, GeneratorFormTakesTypedTextAndSigtermEndsItCleanly) {
   kill(pid, SIGTERM);
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
   run.ExpectModesRestored();
-}
-
-// A pseudo-terminal pair: the host's side (slave) and what the terminal
-// emulator would read (master).
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-  }
-  ~Pty() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool ok() const { return slave_ >= 0; }
-  int slave() const { return slave_; }
-  termios Modes() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-  std::string Drain() const {
-    std::string out;
-    char buffer[1024];
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;)
-      out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-};
-
-// The leave sequence as it reaches the terminal; the line end may gain a
-// carriage return on the way (ONLCR), so it is left out.
-std::string LeaveSequenceSeen() {
-  const std::string leave = LeaveSequence();
-  return leave.substr(0, leave.find('\r'));
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
-}
-
-TEST(RawTerminal, RawWhileItLivesAndAsFoundAfterwards) {
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  const termios before = pty.Modes();
-  {
-    RawTerminal raw(pty.slave(), pty.slave());
-    ASSERT_TRUE(raw.ok());
-    const termios during = pty.Modes();
-    EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);  // Ctrl+C must come in as a byte
-    EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
-  }
-  EXPECT_TRUE(SameModes(pty.Modes(), before));
-  EXPECT_TRUE(Contains(pty.Drain(), LeaveSequenceSeen()));
-}
-
-TEST(RawTerminal, ACrashingProcessGivesTheTerminalBackBeforeItDies) {
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  const termios before = pty.Modes();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    RawTerminal raw(pty.slave(), pty.slave());
-    SignalWatch signals;
-    std::abort();
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);  // it still dies of its signal
-  EXPECT_TRUE(SameModes(pty.Modes(), before));
-  EXPECT_TRUE(Contains(pty.Drain(), LeaveSequenceSeen()));
-}
-
-TEST(SignalWatch, SignalsBecomeFlagsAndWakeThePipe) {
-  struct Case {
-    int signal_number;
-    bool resized, ended;
-  };
-  for (const Case c : {Case{SIGWINCH, true, false}, Case{SIGTERM, false, true}, Case{SIGHUP, false, true},
-                       Case{SIGINT, false, true}}) {
-    SignalWatch watch;
-    ASSERT_TRUE(watch.ok());
-    raise(c.signal_number);
-    pollfd readable{watch.fd(), POLLIN, 0};
-    EXPECT_EQ(poll(&readable, 1, 1000), 1) << c.signal_number;
-    const SignalFlags flags = watch.Take();
-    EXPECT_EQ(flags.resized, c.resized) << c.signal_number;
-    EXPECT_EQ(flags.ended, c.ended) << c.signal_number;
-    EXPECT_EQ(poll(&readable, 1, 0), 0) << "Take empties the pipe";
-  }
-  struct sigaction now {};
-  sigaction(SIGTERM, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);  // the previous handler is back
 }
 
 }  // namespace

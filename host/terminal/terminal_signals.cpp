@@ -60,6 +60,8 @@ bool Install(int signal_number, void (*handler)(int), int flags, struct sigactio
 
 }  // namespace
 
+static_assert(kEndSignals.size() == SignalWatch::kEndSignalCount);
+
 SignalWatch::SignalWatch() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -68,20 +70,20 @@ SignalWatch::SignalWatch() {
   resized_flag = false;
   ended_flag = false;
   wake_fd = write_fd_;
-  ok_ = Install(SIGWINCH, OnResize, SA_RESTART, &previous_[0]);
+  ok_ = Install(SIGWINCH, OnResize, SA_RESTART, &previous_resize_);
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
-    ok_ = Install(kEndSignals[i], OnEnd, SA_RESTART, &previous_[1 + i]) && ok_;
+    ok_ = Install(kEndSignals[i], OnEnd, SA_RESTART, &previous_end_[i]) && ok_;
   }
   for (int fatal : kFatalSignals) Install(fatal, OnFatal, SA_RESETHAND | SA_NODEFER, nullptr);
   // A terminal that went away must not kill us before the modes are back.
-  Install(SIGPIPE, SIG_IGN, 0, &previous_[5]);
+  Install(SIGPIPE, SIG_IGN, 0, &previous_pipe_);
 }
 
 SignalWatch::~SignalWatch() {
   if (read_fd_ < 0) return;
-  sigaction(SIGWINCH, &previous_[0], nullptr);
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &previous_[1 + i], nullptr);
-  sigaction(SIGPIPE, &previous_[5], nullptr);
+  sigaction(SIGWINCH, &previous_resize_, nullptr);
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &previous_end_[i], nullptr);
+  sigaction(SIGPIPE, &previous_pipe_, nullptr);
   for (int fatal : kFatalSignals) Install(fatal, SIG_DFL, 0, nullptr);
   wake_fd = -1;
   close(read_fd_);

@@ -2,7 +2,9 @@
 // The terminal host's wake-up pipe and its signal handlers. Handlers only
 // set flags and write a byte to the pipe; the host's loop, asleep in poll
 // on the pipe and the keyboard, does the rest.
+#include <array>
 #include <csignal>
+#include <cstddef>
 
 namespace zepa {
 
@@ -13,6 +15,9 @@ struct SignalFlags {
 
 class SignalWatch {
  public:
+  // SIGTERM, SIGHUP, SIGINT, SIGQUIT
+  static constexpr std::size_t kEndSignalCount = 4;
+
   SignalWatch();   // installs the handlers
   ~SignalWatch();  // puts the previous handlers back
   SignalWatch(const SignalWatch&) = delete;
@@ -27,7 +32,10 @@ class SignalWatch {
  private:
   int read_fd_ = -1, write_fd_ = -1;
   bool ok_ = false;
-  struct sigaction previous_[9] = {};
+  // The handlers found when installing ours, put back when we go.
+  struct sigaction previous_resize_ {};
+  std::array<struct sigaction, kEndSignalCount> previous_end_{};
+  struct sigaction previous_pipe_ {};
 };
 
 }  // namespace zepa
