@@ -29,7 +29,7 @@ bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 int LaunchProgram(const std::string& name) {
   std::optional<ProgramFn> program = ProgramByName(name);
   if (!program) {
-    std::cerr << name << ": " << ProgramUnavailableReason(name) << "\n";
+    std::cerr << name << ": " << UnknownProgramMessage(name) << "\n";
     return kNoHost;
   }
   const char* forced = std::getenv("ZEPA_HOST");

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/headless_session.h"
+#include "host/base/program.h"
 
 namespace zepa {
 
 std::optional<ProgramFn> ProgramByName(std::string_view name);
-// Why ProgramByName gave nothing: an unknown name, or a program not built yet.
-std::string ProgramUnavailableReason(std::string_view name);
+// What to tell someone who asked for a program by a name that is not one.
+std::string UnknownProgramMessage(std::string_view name);
 
 }  // namespace zepa

@@ -63,7 +63,7 @@ class CtrlBreakTest : public ::testing::TestWithParam<BreakCase> {
 
 TEST_P(CtrlBreakTest, EndsWith255AndStopsTheMusic) {
   std::optional<ProgramFn> program = ProgramByName(GetParam().program);
-  if (!program) GTEST_SKIP() << GetParam().program << " is not built";
+  ASSERT_TRUE(program) << GetParam().program;
   HeadlessSession s(*program);
   GetParam().reach(s);
   ASSERT_FALSE(s.Ended()) << "ended before the break";

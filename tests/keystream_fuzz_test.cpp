@@ -103,7 +103,7 @@ using KeystreamFuzz = InScratchDirectory;
 
 TEST_F(KeystreamFuzz, TheGeneratorSurvivesRandomKeys) {
   std::optional<ProgramFn> generator = ProgramByName("zepaapp");
-  if (!generator) GTEST_SKIP() << "zepaapp is not built";
+  ASSERT_TRUE(generator);
   int applications = 0;
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     const FuzzRun run = RunStream(*generator, seed, 3000, seed % 3 == 0 ? 1500 : 0);
@@ -119,7 +119,7 @@ TEST_F(KeystreamFuzz, TheGeneratorSurvivesRandomKeys) {
 
 TEST_F(KeystreamFuzz, TheReaderSurvivesRandomKeys) {
   std::optional<ProgramFn> reader = ProgramByName("zepamag");
-  if (!reader) GTEST_SKIP() << "zepamag is not built";
+  ASSERT_TRUE(reader);
   for (std::uint32_t seed = 1; seed <= 8; ++seed) {
     const FuzzRun run = RunStream(*reader, seed, 3000, seed % 2 == 0 ? 2000 : 0);
     EXPECT_NE(run.reason, StopReason::kTimeLimit) << "seed " << seed;

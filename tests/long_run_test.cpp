@@ -46,7 +46,7 @@ class LongRun : public ::testing::Test {
 
 TEST_F(LongRun, TheReaderPlaysAtItsMenuForAnHour) {
   std::optional<ProgramFn> reader = ProgramByName("zepamag");
-  if (!reader) GTEST_SKIP() << "zepamag is not built";
+  ASSERT_TRUE(reader);
   HeadlessSession s(*reader, 2LL * kHourMs * kDotsPerMs);
   s.Idle();
   s.Press("Enter");  // past the intro
@@ -69,7 +69,7 @@ TEST_F(LongRun, TheReaderPlaysAtItsMenuForAnHour) {
 
 TEST_F(LongRun, TheGeneratorPulsesItsMenuForAnHour) {
   std::optional<ProgramFn> generator = ProgramByName("zepaapp");
-  if (!generator) GTEST_SKIP() << "zepaapp is not built";
+  ASSERT_TRUE(generator);
   HeadlessSession s(*generator, 2LL * kHourMs * kDotsPerMs);
   s.Idle();
   s.Press("Enter");  // past the prompt, into the menu

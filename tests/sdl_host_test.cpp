@@ -429,7 +429,7 @@ class WindowHostTest : public testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
   void RequireProgram(const std::string& name) {
-    if (!ProgramByName(name)) GTEST_SKIP() << name << " is not in this build yet";
+    ASSERT_TRUE(ProgramByName(name)) << name;
   }
   fs::path dir_;
   std::optional<XServer> server_;

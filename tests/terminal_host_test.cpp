@@ -207,11 +207,8 @@ std::uint32_t DacColour(const Machine& machine, int text_colour) {
                                     DacTo8Bit(machine.dac.entries[entry + 2]));
 }
 
-bool ProgramBuilt(const char* name) { return ProgramByName(name).has_value(); }
-
-#define SKIP_WITHOUT(program)                               \
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"; \
-  if (!ProgramBuilt(program)) GTEST_SKIP() << program << " is not in this build"
+#define SKIP_WITHOUT(program) \
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
 
 TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCleanly) {
   SKIP_WITHOUT("zepamag");

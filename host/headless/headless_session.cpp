@@ -1,7 +1,6 @@
 #include "host/headless/headless_session.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -11,8 +10,6 @@
 namespace zepa {
 
 namespace {
-
-struct SessionStop {};  // unwinds the program thread when the session stops it
 
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 constexpr int kSoundBatchFrames = 480;
@@ -94,15 +91,7 @@ struct HeadlessSession::Impl final : MachineHooks {
 
   // --- program side ---
   void ProgramThread() {
-    try {
-      exit_code = program(machine);
-    } catch (const ProgramEnd& end) {
-      exit_code = end.code;
-    } catch (const SessionStop&) {
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "program failed: %s\n", error.what());
-      exit_code = 70;
-    }
+    exit_code = RunProgramThread(program, machine);
     FlushSound();
     std::lock_guard lock(mutex);
     finished = true;
@@ -121,7 +110,7 @@ struct HeadlessSession::Impl final : MachineHooks {
     turn_changed.wait(lock, [this] { return program_turn; });
     if (stop_requested && !stop_thrown) {
       stop_thrown = true;
-      throw SessionStop{};
+      throw HostStop{};
     }
   }
 
@@ -178,7 +167,7 @@ struct HeadlessSession::Impl final : MachineHooks {
   }
 
   void WaitForKey(Machine& m) override {
-    if (stop_requested) throw SessionStop{};
+    if (stop_requested) throw HostStop{};
     switch (mode) {
       case Mode::kIdle:
         // As on a live machine, the screen the program waits on is displayed:

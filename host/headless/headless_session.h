@@ -4,17 +4,15 @@
 // or a test). The program runs on its own thread, but only ever while the
 // caller waits for it, so every run of the same steps gives the same result.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/base/program.h"
 #include "platform/machine.h"
 
 namespace zepa {
-
-using ProgramFn = std::function<int(Machine&)>;
 
 // What a zepa-run key name stands for: a keystroke (see KeystrokeByName), or
 // Ctrl-Break for "CtrlBreak", which reaches the program as an interrupt, not
@@ -51,17 +49,17 @@ class HeadlessSession {
   // Let the program run until it ends, waits for a key that never comes, or hits the time limit.
   void RunToEnd();
 
-  bool Ended() const;                  // the program has finished (or was stopped)
+  bool Ended() const;                   // the program has finished (or was stopped)
   std::optional<int> ExitCode() const;  // set once the program returned or ended itself
   StopReason Reason() const;
   Dots Now() const;
 
   // Inspect (or, in tests, prepare) the machine; only between the calls above.
   Machine& machine();
-  std::string ScreenText() const;                // 25 lines of 80 UTF-8 characters, each ending in '\n'
-  std::uint8_t CharAt(int x, int y) const;       // 1-based column and row
+  std::string ScreenText() const;           // 25 lines of 80 UTF-8 characters, each ending in '\n'
+  std::uint8_t CharAt(int x, int y) const;  // 1-based column and row
   std::uint8_t AttrAt(int x, int y) const;
-  std::string RowText(int y) const;              // one row as UTF-8 (80 characters)
+  std::string RowText(int y) const;  // one row as UTF-8 (80 characters)
 
   // Called on every completed frame, while a call above runs; empty for none.
   void OnFrame(std::function<void(const FrameCapture&)> listener);

@@ -353,7 +353,7 @@ int Main(int argc, char** argv) {
 
   std::optional<ProgramFn> program = ProgramByName(program_name);
   if (!program) {
-    std::cerr << "zepa-run: " << ProgramUnavailableReason(program_name) << "\n";
+    std::cerr << "zepa-run: " << UnknownProgramMessage(program_name) << "\n";
     return kRunnerFailure;
   }
 

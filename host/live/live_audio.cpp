@@ -37,8 +37,8 @@ class QuietStderr {
 
 }  // namespace
 
-LiveAudio::LiveAudio(Machine& machine, bool quiet_stderr)
-    : machine_(machine), silent_start_(std::chrono::steady_clock::now()) {
+LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr)
+    : program_(program), silent_start_(std::chrono::steady_clock::now()) {
   std::optional<QuietStderr> quiet;
   if (quiet_stderr) quiet.emplace();
   // The hosts handle SIGINT and SIGTERM themselves.
@@ -83,7 +83,7 @@ void LiveAudio::Close() {
 
 void LiveAudio::Callback(void* self, std::uint8_t* stream, int length) {
   auto* audio = static_cast<LiveAudio*>(self);
-  audio->machine_.RenderSound(reinterpret_cast<std::int16_t*>(stream),
+  audio->program_.RenderSound(reinterpret_cast<std::int16_t*>(stream),
                               length / static_cast<int>(sizeof(std::int16_t) * kChannels));
 }
 
@@ -94,7 +94,7 @@ void LiveAudio::KeepTime() {
       std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRateHz / 1'000'000;
   const std::int64_t frames = due - silent_frames_done_;
   if (frames <= 0) return;
-  machine_.RenderSound(nullptr, static_cast<int>(frames));
+  program_.RenderSound(nullptr, static_cast<int>(frames));
   silent_frames_done_ = due;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "host/live/live_program.h"
 
 namespace zepa {
 
@@ -15,7 +15,7 @@ class LiveAudio {
  public:
   // Looks for a device. With quiet_stderr the audio back ends' complaints
   // are kept off standard error (the terminal the screen is drawn on).
-  LiveAudio(Machine& machine, bool quiet_stderr);
+  LiveAudio(LiveProgram& program, bool quiet_stderr);
   ~LiveAudio() { Close(); }
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -30,7 +30,7 @@ class LiveAudio {
  private:
   static void Callback(void* self, std::uint8_t* stream, int length);
 
-  Machine& machine_;
+  LiveProgram& program_;
   std::uint32_t device_ = 0;
   bool subsystem_ = false;
   std::string error_;

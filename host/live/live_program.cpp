@@ -1,7 +1,5 @@
 #include "host/live/live_program.h"
 
-#include <cstdio>
-
 namespace zepa {
 
 namespace {
@@ -9,9 +7,14 @@ namespace {
 constexpr Dots kAheadSlack = kDotsPerMs;
 // How far it may fall behind (a stalled machine) before the clocks are re-based.
 constexpr Dots kBehindLimit = 250 * kDotsPerMs;
+// The BIOS ring keeps one word free to tell full from empty.
+constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
 }  // namespace
 
-LiveProgram::LiveProgram(ProgramFn program) : program_(std::move(program)) {}
+LiveProgram::LiveProgram(ProgramFn program, LiveListeners listeners, WallClock* clock)
+    : program_(std::move(program)),
+      listeners_(std::move(listeners)),
+      clock_(clock ? *clock : steady_clock_) {}
 
 LiveProgram::~LiveProgram() {
   if (thread_.joinable()) {
@@ -21,26 +24,21 @@ LiveProgram::~LiveProgram() {
 }
 
 void LiveProgram::Start() {
-  wall_start_ = Clock::now();
+  wall_start_ = clock_.Now();
   machine_start_ = machine_.Now();
   thread_ = std::thread([this] { ProgramThread(); });
 }
 
 void LiveProgram::ProgramThread() {
-  try {
-    exit_code_ = program_(machine_);
-  } catch (const ProgramEnd& end) {
-    exit_code_ = end.code;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "program failed: %s\n", error.what());
-    exit_code_ = 70;
-  }
+  exit_code_ = RunProgramThread(program_, machine_);
   {
     std::lock_guard lock(finish_mutex_);
     finished_.store(true, std::memory_order_release);
   }
   finish_changed_.notify_all();
-  if (finish_listener_) finish_listener_();
+  // After the flag, so that a host woken here sees the end; the destructor
+  // joins this thread, so the listener's target outlives the call.
+  if (listeners_.finished) listeners_.finished();
 }
 
 std::optional<int> LiveProgram::ExitCode() const {
@@ -61,13 +59,18 @@ void LiveProgram::Wake() {
   input_arrived_.notify_all();
 }
 
-void LiveProgram::PostKey(Keystroke key) {
-  machine_.PostKey(key);
+bool LiveProgram::PostKey(Keystroke key) {
+  if (!keys_.Push(key)) return false;
   Wake();
+  return true;
 }
 
 void LiveProgram::PostBreak() {
-  machine_.PostBreak();
+  {
+    std::lock_guard lock(feed_mutex_);
+    keys_.Clear();
+    machine_.PostBreak();
+  }
   Wake();
 }
 
@@ -75,6 +78,12 @@ void LiveProgram::RequestClose() {
   machine_.PostClose();
   Wake();
 }
+
+bool LiveProgram::InputPending() const { return !keys_.Empty() || machine_.InputPending(); }
+
+std::uint64_t LiveProgram::KeysDropped() const { return keys_.Dropped(); }
+
+void LiveProgram::RenderSound(std::int16_t* out, int frames) { machine_.RenderSound(out, frames); }
 
 bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
   std::lock_guard lock(frame_mutex_);
@@ -84,24 +93,57 @@ bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
   return true;
 }
 
-LiveProgram::Clock::time_point LiveProgram::WallTimeOf(Dots t) const {
+FrameCapture LiveProgram::FinalFrame() const {
+  const Machine& m = machine_;
+  FrameCapture frame = m.LastFrame();
+  frame.number += 1;
+  frame.text = m.text;
+  frame.dac = m.dac.entries;
+  frame.dac_writes.clear();
+  frame.cursor_start = m.crtc.regs[crtc::kCursorStart];
+  frame.cursor_end = m.crtc.regs[crtc::kCursorEnd];
+  frame.cursor_offset = static_cast<std::uint16_t>(m.crtc.regs[crtc::kCursorLocationHigh] << 8 |
+                                                   m.crtc.regs[crtc::kCursorLocationLow]);
+  return frame;
+}
+
+WallClock::TimePoint LiveProgram::WallTimeOf(Dots t) const {
   const auto ns = (t - machine_start_) * 1'000'000'000 / kDotsPerSecond;
   return wall_start_ + std::chrono::nanoseconds(ns);
 }
 
-Dots LiveProgram::MachineTimeOf(Clock::time_point wall) const {
+Dots LiveProgram::MachineTimeOf(WallClock::TimePoint wall) const {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_start_).count();
   return machine_start_ + ns * kDotsPerSecond / 1'000'000'000;
+}
+
+void LiveProgram::SleepUntil(WallClock::TimePoint until) {
+  std::unique_lock lock(input_mutex_);
+  clock_.WaitUntil(lock, input_arrived_, until, [this] { return input_flag_; });
+  input_flag_ = false;
+}
+
+// Tops the BIOS buffer up from the host's queue, leaving keys the machine
+// has not taken in yet (interrupts masked) where they are.
+void LiveProgram::MoveQueuedKeys(Machine& m) {
+  std::lock_guard lock(feed_mutex_);
+  if (m.InputPending()) return;
+  for (std::size_t waiting = m.KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
+    const std::optional<Keystroke> key = keys_.Pop();
+    if (!key) return;
+    m.PostKey(*key);
+  }
 }
 
 // Pacing is checked every millisecond of machine time.
 Dots LiveProgram::WakeTime() { return machine_.Now() + kDotsPerMs; }
 
 void LiveProgram::TimeAdvanced(Machine& m) {
-  const Clock::time_point now = Clock::now();
+  MoveQueuedKeys(m);
+  const WallClock::TimePoint now = clock_.Now();
   const Dots wall_machine_time = MachineTimeOf(now);
   if (m.Now() > wall_machine_time + kAheadSlack) {
-    std::this_thread::sleep_until(WallTimeOf(m.Now()));
+    SleepUntil(WallTimeOf(m.Now()));
   } else if (m.Now() < wall_machine_time - kBehindLimit) {
     // Too far behind to catch up smoothly: carry on from here.
     wall_start_ = now;
@@ -115,20 +157,21 @@ void LiveProgram::FrameCompleted(Machine&, const FrameCapture& frame) {
     newest_ = frame;
     ++newest_sequence_;
   }
-  if (frame_listener_) frame_listener_();
+  frames_completed_.fetch_add(1, std::memory_order_relaxed);
+  if (listeners_.frame) listeners_.frame();
 }
 
+void LiveProgram::KeyboardPolledEmpty(Machine& m) { MoveQueuedKeys(m); }
+
 void LiveProgram::WaitForKey(Machine& m) {
+  MoveQueuedKeys(m);
+  if (m.InputPending()) return;
   // Sleep until input arrives or the next frame is due, then let machine
   // time catch up with the wall clock so frames keep coming.
   const Dots next_frame = (m.Now() / kDotsPerFrame + 1) * kDotsPerFrame;
-  {
-    std::unique_lock lock(input_mutex_);
-    input_arrived_.wait_until(lock, WallTimeOf(next_frame),
-                              [this, &m] { return input_flag_ || m.InputPending(); });
-    input_flag_ = false;
-  }
-  const Dots target = MachineTimeOf(Clock::now());
+  SleepUntil(WallTimeOf(next_frame));
+  MoveQueuedKeys(m);
+  const Dots target = MachineTimeOf(clock_.Now());
   if (target > m.Now()) m.AdvanceTo(target);
 }
 

@@ -2,23 +2,34 @@
 // A program running live: on its own thread, with machine time throttled to
 // the wall clock. Busy-waits sleep whenever machine time runs ahead, a
 // blocked ReadKey sleeps until input arrives, and every completed frame is
-// published for the presenting thread to take.
+// published for the presenting thread to take. Host threads reach the
+// machine only through the operations below, each safe from any thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "host/headless/headless_session.h"
+#include "host/base/key_queue.h"
+#include "host/base/program.h"
+#include "host/live/wall_clock.h"
 #include "platform/machine.h"
 
 namespace zepa {
 
-class LiveProgram final : public MachineHooks {
+// Called on the program thread; they must not block for long.
+struct LiveListeners {
+  std::function<void()> frame = {};     // after each frame is published (to wake an event loop)
+  std::function<void()> finished = {};  // once Finished() holds; the LiveProgram joins it before it goes
+};
+
+class LiveProgram final : MachineHooks {
  public:
-  explicit LiveProgram(ProgramFn program);
+  // `clock` (the steady clock when null) must outlive the LiveProgram.
+  explicit LiveProgram(ProgramFn program, LiveListeners listeners = {}, WallClock* clock = nullptr);
   ~LiveProgram() override;  // asks a running program to end, then joins it
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;
@@ -30,40 +41,53 @@ class LiveProgram final : public MachineHooks {
   bool WaitFinished(std::chrono::milliseconds timeout);
 
   // Host side, any thread.
-  void PostKey(Keystroke key);
-  void PostBreak();
-  void RequestClose();  // the window closed or the terminal went away
+  // Queues a keystroke for the program; false when the queue is full and the
+  // key was dropped (the host sounds the full buffer's beep).
+  bool PostKey(Keystroke key);
+  void PostBreak();                                 // Ctrl-Break; keys still queued before it are dropped
+  void RequestClose();                              // the window closed or the terminal went away
+  bool InputPending() const;                        // keys or a break not yet taken by the program
+  std::uint64_t KeysDropped() const;                // keys PostKey refused
+  void RenderSound(std::int16_t* out, int frames);  // the music, 48000 Hz stereo
+  std::uint64_t FramesCompleted() const { return frames_completed_.load(std::memory_order_relaxed); }
   // Copies the newest completed frame into `out` when it is newer than
   // `*seen`; updates `*seen`. Returns whether it copied.
   bool TakeNewestFrame(FrameCapture& out, std::uint64_t* seen);
-  // Called on the program thread after each frame is published (e.g. to wake an event loop).
-  void SetFrameListener(std::function<void()> listener) { frame_listener_ = std::move(listener); }
-  // Called on the program thread when the program has finished.
-  void SetFinishListener(std::function<void()> listener) { finish_listener_ = std::move(listener); }
+  // Once Finished(): the screen as the program left it, written after the
+  // last frame boundary included (the "^C" of a Ctrl-Break).
+  FrameCapture FinalFrame() const;
 
-  Machine& machine() { return machine_; }
-
+ private:
   // MachineHooks, program thread.
   void TimeAdvanced(Machine& m) override;
   void FrameCompleted(Machine& m, const FrameCapture& frame) override;
+  void KeyboardPolledEmpty(Machine& m) override;
   void WaitForKey(Machine& m) override;
   Dots WakeTime() override;
 
- private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point WallTimeOf(Dots t) const;
-  Dots MachineTimeOf(Clock::time_point wall) const;
+  WallClock::TimePoint WallTimeOf(Dots t) const;
+  Dots MachineTimeOf(WallClock::TimePoint wall) const;
   void Wake();
+  // Sleeps until the wall clock reaches `until` or input arrives.
+  void SleepUntil(WallClock::TimePoint until);
+  void MoveQueuedKeys(Machine& m);
   void ProgramThread();
 
   ProgramFn program_;
+  LiveListeners listeners_;
+  SteadyWallClock steady_clock_;
+  WallClock& clock_;
   Machine machine_{this};
-  Clock::time_point wall_start_;
+  WallClock::TimePoint wall_start_;
   Dots machine_start_ = 0;
 
   std::thread thread_;
   std::atomic<bool> finished_{false};
   std::optional<int> exit_code_;
+  std::atomic<std::uint64_t> frames_completed_{0};
+
+  KeyQueue keys_;
+  std::mutex feed_mutex_;  // a Ctrl-Break and the move of queued keys do not interleave
 
   std::mutex input_mutex_;
   std::condition_variable input_arrived_;
@@ -75,9 +99,6 @@ class LiveProgram final : public MachineHooks {
 
   std::mutex finish_mutex_;
   std::condition_variable finish_changed_;
-
-  std::function<void()> frame_listener_;
-  std::function<void()> finish_listener_;
 };
 
 }  // namespace zepa

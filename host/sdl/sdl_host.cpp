@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/live/live_audio.h"
 #include "host/live/live_program.h"
 #include "host/sdl/picture_change.h"
 #include "host/sdl/screenshot.h"
-#include "host/live/live_audio.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/renderer.h"
@@ -150,15 +150,15 @@ void PrintStatsLine(const std::string& title, const Presenter& p, StatsClock& cl
   clock.next_line += std::chrono::seconds(1);
   std::fprintf(stderr, "%s stats: %.3f s, %llu presented, %llu emulated\n", title.c_str(), clock.Seconds(),
                static_cast<unsigned long long>(p.presented),
-               static_cast<unsigned long long>(p.live.machine().FramesCompleted()));
+               static_cast<unsigned long long>(p.live.FramesCompleted()));
 }
 
 void PrintStats(const std::string& title, const Presenter& p, double seconds) {
-  std::fprintf(
-      stderr, "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
-      title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
-      seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0,
-      static_cast<unsigned long long>(p.live.machine().FramesCompleted()), p.window.RendererName().c_str());
+  std::fprintf(stderr,
+               "%s: %llu frames presented in %.1f s (%.1f per second), %llu frames emulated, %s renderer\n",
+               title.c_str(), static_cast<unsigned long long>(p.presented), seconds,
+               seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0,
+               static_cast<unsigned long long>(p.live.FramesCompleted()), p.window.RendererName().c_str());
 }
 
 }  // namespace
@@ -179,7 +179,6 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   const Uint32 frame_event = SDL_RegisterEvents(1);
   SDL_StartTextInput();
 
-  LiveProgram live(program);
   // One wake-up in the queue at a time: a slow presenter skips to the newest frame.
   std::atomic<bool> wake_pending{false};
   auto wake = [&] {
@@ -188,9 +187,8 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     event.type = frame_event;
     if (SDL_PushEvent(&event) <= 0) wake_pending.store(false);  // a full queue: try again next frame
   };
-  live.SetFrameListener(wake);
-  live.SetFinishListener(wake);
-  LiveAudio audio(live.machine(), false);
+  LiveProgram live(program, {.frame = wake, .finished = wake});
+  LiveAudio audio(live, false);
   if (!audio.playing())
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", title.c_str(), audio.error().c_str());
 

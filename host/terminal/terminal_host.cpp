@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/live/live_audio.h"
 #include "host/live/live_program.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/screen_painter.h"
-#include "host/live/live_audio.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
 
@@ -27,9 +27,6 @@ using Clock = std::chrono::steady_clock;
 // One paint per displayed frame at most (70.087 Hz).
 constexpr auto kPaintInterval = std::chrono::nanoseconds(kDotsPerFrame * 1'000'000'000 / kDotsPerSecond);
 constexpr int kExitNoTerminal = 1;
-
-constexpr std::uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B;
-constexpr std::uint8_t kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F;
 
 std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -67,21 +64,6 @@ std::string TooSmallMessage(const std::string& name, TerminalSize size) {
                      std::to_string(size.rows) + ": make it bigger to go on.";
   if (static_cast<int>(text.size()) > size.columns) text.resize(static_cast<std::size_t>(size.columns));
   return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
-}
-
-// The screen as the program left it, for the last paint: the final frame
-// capture misses whatever was written after it (the "^C" of a Ctrl-Break).
-FrameCapture FinalScreen(Machine& machine) {
-  FrameCapture frame = machine.LastFrame();
-  frame.number += 1;
-  frame.text = machine.text;
-  frame.dac = machine.dac.entries;
-  frame.dac_writes.clear();
-  frame.cursor_start = machine.crtc.regs[kCrtcCursorStart];
-  frame.cursor_end = machine.crtc.regs[kCrtcCursorEnd];
-  frame.cursor_offset =
-      static_cast<std::uint16_t>(machine.crtc.regs[kCrtcCursorHigh] << 8 | machine.crtc.regs[kCrtcCursorLow]);
-  return frame;
 }
 
 class TerminalRun {
@@ -215,7 +197,7 @@ void TerminalRun::Output(const std::string& bytes) {
 }
 
 void TerminalRun::PaintFinal() {
-  frame_ = FinalScreen(live_.machine());
+  frame_ = live_.FinalFrame();
   have_frame_ = true;
   if (size_.Fits()) Paint(frame_);
 }
@@ -227,15 +209,14 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     std::cerr << name << ": standard input is not a terminal\n";
     return kExitNoTerminal;
   }
-  LiveProgram live(program);
   SignalWatch signals;
   if (!signals.ok()) {
     std::cerr << name << ": cannot install the terminal's signal handlers\n";
     return kExitNoTerminal;
   }
-  live.SetFrameListener([&signals] { signals.Wake(); });
-  live.SetFinishListener([&signals] { signals.Wake(); });
-  LiveAudio audio(live.machine(), true);
+  LiveProgram live(program,
+                   {.frame = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
+  LiveAudio audio(live, true);
   int exit_code = kExitNoTerminal;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);

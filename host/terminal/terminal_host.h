@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "host/headless/headless_session.h"
+#include "host/base/program.h"
 
 namespace zepa {
 

@@ -1,0 +1,40 @@
+#pragma once
+// Keystrokes a live host has received and the program has not taken yet.
+// Hosts push from any thread, as keys arrive (a paste brings hundreds at
+// once); the program thread moves them into the BIOS buffer only while it
+// has room, so they reach the program in order, as if typed one by one.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/machine.h"
+
+namespace zepa {
+
+class KeyQueue {
+ public:
+  // Far more than any paste of a form's answers.
+  static constexpr std::size_t kDefaultCapacity = 4096;
+
+  explicit KeyQueue(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+
+  // False when the queue is full: the key is dropped and counted, and the
+  // host sounds the beep the BIOS gives for a full buffer.
+  bool Push(Keystroke key);
+  // The oldest waiting key, taken out of the queue.
+  std::optional<Keystroke> Pop();
+  // Drops every waiting key: a Ctrl-Break empties the buffer they were bound for.
+  void Clear();
+  bool Empty() const;
+  std::uint64_t Dropped() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<Keystroke> keys_;
+  std::size_t capacity_;
+  std::uint64_t dropped_ = 0;
+};
+
+}  // namespace zepa

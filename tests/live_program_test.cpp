@@ -1,0 +1,230 @@
+// The live host's program thread without a display: keys through the
+// host-side queue, the finish listener's lifetime, and the pacing against a
+// clock the test moves itself.
+#include "host/live/live_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "host/base/key_queue.h"
+
+namespace zepa {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A wall clock that moves only as far as the test lets it: a wait for a
+// time within the limit jumps there at once, a wait past it blocks (in real
+// time) until the test raises the limit or the waiter is woken.
+class TestClock final : public WallClock {
+ public:
+  TimePoint Now() override { return TimePoint(std::chrono::nanoseconds(now_ns_.load())); }
+  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, TimePoint until,
+                 const std::function<bool()>& ready) override {
+    const std::int64_t until_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count();
+    while (!ready()) {
+      const std::int64_t limit = limit_ns_.load();
+      if (until_ns <= limit) {
+        if (until_ns > now_ns_.load()) now_ns_.store(until_ns);
+        return;
+      }
+      if (limit > now_ns_.load()) now_ns_.store(limit);
+      wake.wait_for(lock, 1ms);
+    }
+  }
+  void LetRunTo(std::chrono::milliseconds limit) { limit_ns_.store(std::chrono::nanoseconds(limit).count()); }
+  bool Reached(std::chrono::milliseconds t) { return now_ns_.load() >= std::chrono::nanoseconds(t).count(); }
+
+ private:
+  std::atomic<std::int64_t> now_ns_{0};
+  std::atomic<std::int64_t> limit_ns_{0};
+};
+
+// Waits in real time for `done`, at most a few seconds.
+template <typename Done>
+bool Eventually(Done done) {
+  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
+  return done();
+}
+
+Dots MachineMs(int ms) { return static_cast<Dots>(ms) * kDotsPerMs; }
+
+// --- the key queue ---
+
+TEST(KeyQueueTest, KeepsOrderAndDropsPastItsBound) {
+  KeyQueue queue(3);
+  for (std::uint8_t ch : {'a', 'b', 'c'}) EXPECT_TRUE(queue.Push({0x1E, ch}));
+  EXPECT_FALSE(queue.Push({0x1E, 'd'})) << "full";
+  EXPECT_EQ(queue.Dropped(), 1u);
+  EXPECT_EQ(queue.Pop()->character, 'a');
+  EXPECT_TRUE(queue.Push({0x1E, 'e'})) << "room again";
+  std::string rest;
+  while (std::optional<Keystroke> key = queue.Pop()) rest += static_cast<char>(key->character);
+  EXPECT_EQ(rest, "bce");
+  EXPECT_TRUE(queue.Empty());
+  queue.Push({0x1E, 'f'});
+  queue.Clear();
+  EXPECT_FALSE(queue.Pop());
+}
+
+// --- keys that arrive together ---
+
+std::string Burst(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += static_cast<char>('!' + i % 90);
+  return keys;
+}
+
+void PostText(LiveProgram& live, const std::string& text) {
+  for (char ch : text) live.PostKey(Keystroke{0x1E, static_cast<std::uint8_t>(ch)});
+}
+
+TEST(LiveProgramTest, AThousandKeysPostedAtOnceReachTheProgramWholeAndInOrder) {
+  for (const int count : {150, 1000}) {
+    const std::string sent = Burst(count);
+    std::string read;
+    LiveProgram live([&](Machine& m) {
+      while (read.size() < sent.size()) read += static_cast<char>(m.console().ReadKey());
+      return 0;
+    });
+    PostText(live, sent);  // before the program runs: all of them wait at once
+    live.Start();
+    ASSERT_TRUE(live.WaitFinished(10s)) << count << " keys: the program still waits after " << read.size();
+    EXPECT_EQ(read, sent);
+    EXPECT_EQ(live.KeysDropped(), 0u);
+  }
+}
+
+TEST(LiveProgramTest, KeysBeyondTheQueuesBoundAreRefusedAndCounted) {
+  std::atomic<bool> go{false};
+  LiveProgram live([&](Machine& m) {
+    while (!go) m.console().Delay(1);
+    return 0;
+  });
+  int accepted = 0;
+  for (int i = 0; i < 20'000; ++i) accepted += live.PostKey(Keystroke{0x1E, 'x'});
+  EXPECT_GE(accepted, 1000) << "a paste of thousands of keys fits";
+  EXPECT_LT(accepted, 20'000);
+  EXPECT_EQ(live.KeysDropped(), static_cast<std::uint64_t>(20'000 - accepted));
+  EXPECT_TRUE(live.InputPending());
+  go = true;
+  live.Start();
+  EXPECT_TRUE(live.WaitFinished(5s));
+}
+
+TEST(LiveProgramTest, CtrlBreakDropsTheKeysStillQueued) {
+  std::string read;
+  LiveProgram live([&](Machine& m) -> int {
+    for (;;) read += static_cast<char>(m.console().ReadKey());
+  });
+  PostText(live, Burst(100));
+  live.PostBreak();
+  live.Start();
+  ASSERT_TRUE(live.WaitFinished(5s));
+  EXPECT_EQ(live.ExitCode(), 255);
+  EXPECT_EQ(read, "") << "the keys typed before the break went with it";
+}
+
+// --- the end of the program ---
+
+TEST(LiveProgramTest, TheFinishListenerSeesTheEndAndIsDoneBeforeTheProgramGoes) {
+  std::atomic<bool> saw_finished{false};
+  std::atomic<bool> listener_done{false};
+  {
+    LiveProgram* self = nullptr;
+    LiveProgram live([](Machine&) { return 4; }, {.finished = [&] {
+                       saw_finished = self->Finished();
+                       std::this_thread::sleep_for(50ms);  // a slow wake-up of the host loop
+                       listener_done = true;
+                     }});
+    self = &live;
+    live.Start();
+    ASSERT_TRUE(live.WaitFinished(5s));
+    EXPECT_EQ(live.ExitCode(), 4);
+  }  // the host's loop has returned: whatever the listener wakes is about to go
+  EXPECT_TRUE(saw_finished) << "a host woken by the listener must find the program finished";
+  EXPECT_TRUE(listener_done) << "the listener still ran after the LiveProgram was gone";
+}
+
+TEST(LiveProgramTest, AProgramThatFailsEndsWithSeventy) {
+  LiveProgram live([](Machine&) -> int { throw std::runtime_error("broken"); });
+  live.Start();
+  ASSERT_TRUE(live.WaitFinished(5s));
+  EXPECT_EQ(live.ExitCode(), 70);
+}
+
+TEST(LiveProgramTest, TheFinalFrameHoldsWhatWasWrittenAfterTheLastFrameBoundary) {
+  LiveProgram live([](Machine& m) {
+    m.console().Delay(30);
+    m.console().WriteText("Z");
+    return 0;
+  });
+  live.Start();
+  ASSERT_TRUE(live.WaitFinished(5s));
+  FrameCapture newest;
+  std::uint64_t seen = 0;
+  ASSERT_TRUE(live.TakeNewestFrame(newest, &seen));
+  EXPECT_EQ(newest.text[0], ' ');
+  const FrameCapture final_frame = live.FinalFrame();
+  EXPECT_EQ(final_frame.text[0], 'Z');
+  EXPECT_GT(final_frame.number, newest.number);
+}
+
+// --- pacing against the wall clock ---
+
+TEST(LiveProgramTest, ABusyProgramIsHeldToTheWallClock) {
+  TestClock clock;
+  std::atomic<bool> stop{false};
+  LiveProgram live(
+      [&](Machine& m) {
+        while (!stop) m.console().KeyPressed();  // polls as fast as the host lets it
+        return 0;
+      },
+      {}, &clock);
+  clock.LetRunTo(500ms);
+  live.Start();
+  ASSERT_TRUE(Eventually([&] { return clock.Reached(500ms); }));
+  std::this_thread::sleep_for(50ms);  // room to run ahead, were it not held
+  // 500 ms at 70.086 frames a second.
+  EXPECT_GE(live.FramesCompleted(), 34u);
+  EXPECT_LE(live.FramesCompleted(), 36u) << "machine time ran ahead of the wall clock";
+  clock.LetRunTo(1000ms);
+  ASSERT_TRUE(Eventually([&] { return live.FramesCompleted() >= 70; }));
+  EXPECT_LE(live.FramesCompleted(), 71u);
+  stop = true;
+  clock.LetRunTo(100'000ms);
+  EXPECT_TRUE(live.WaitFinished(5s));
+}
+
+TEST(LiveProgramTest, MachineTimePassesWhileReadKeyWaitsAndTheNewestFrameIsPublished) {
+  TestClock clock;
+  std::atomic<Dots> read_at{0};
+  LiveProgram live(
+      [&](Machine& m) {
+        m.console().ReadKey();
+        read_at = m.Now();
+        return 0;
+      },
+      {}, &clock);
+  clock.LetRunTo(2000ms);
+  live.Start();
+  ASSERT_TRUE(Eventually([&] { return clock.Reached(2000ms); }));
+  live.PostKey(Keystroke{0x1E, 'a'});
+  ASSERT_TRUE(live.WaitFinished(5s));
+  EXPECT_GE(read_at.load(), MachineMs(2000) - kDotsPerFrame)
+      << "machine time stood still while the program waited";
+  EXPECT_LE(read_at.load(), MachineMs(2000) + kDotsPerFrame);
+  FrameCapture newest;
+  std::uint64_t seen = 0;
+  ASSERT_TRUE(live.TakeNewestFrame(newest, &seen));
+  EXPECT_GE(newest.number, 138u) << "two seconds of frames";
+  EXPECT_EQ(newest.number + 1, live.FramesCompleted()) << "the frame taken is the newest";
+}
+
+}  // namespace
+}  // namespace zepa
