@@ -1,6 +1,7 @@
 #include "appgen/app_file_writer.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/file_service.h"
 
@@ -28,51 +29,86 @@ void OpeningBlock(Lines& out, const AppFileBlock& block) {
   out.emplace_back();
 }
 
-void PersonalSection(Lines& out, const ApplicantRecord& a) {
-  out.insert(out.end(), {SectionHeader(30, "Personal Info"),
-                         "[handle]", Cat({a.handle_abbrev, " - ", a.handle}), "",
-                         "[real Name]", a.real_name, "",
-                         "[internet e.mail address]", a.mail_address, "",
-                         "[voice/dat fone]", Cat({"voice: ", a.voice_phone, " dat: ", a.data_phone}), "",
-                         "[address]", a.postal_address[0], a.postal_address[1], a.postal_address[2], ""});
+// An answer as a section line names it, and where the record keeps it.
+struct AnswerSlot {
+  std::string_view name;
+  const std::string& (*of)(const ApplicantRecord&);
+};
+
+#define ZEPA_ANSWER(member)                                                          \
+  {                                                                                  \
+#member, [](const ApplicantRecord& a) -> const std::string& { return a.member; } \
+  }
+#define ZEPA_LINE(name, member, i)                                                   \
+  {                                                                                  \
+    name, [](const ApplicantRecord& a) -> const std::string& { return a.member[i]; } \
+  }
+constexpr AnswerSlot kAnswers[] = {
+    ZEPA_ANSWER(handle),
+    ZEPA_ANSWER(handle_abbrev),
+    ZEPA_ANSWER(real_name),
+    ZEPA_ANSWER(mail_address),
+    ZEPA_ANSWER(voice_phone),
+    ZEPA_ANSWER(data_phone),
+    ZEPA_LINE("postal_address_1", postal_address, 0),
+    ZEPA_LINE("postal_address_2", postal_address, 1),
+    ZEPA_LINE("postal_address_3", postal_address, 2),
+    ZEPA_ANSWER(mod_software),
+    ZEPA_ANSWER(mod_kinds),
+    ZEPA_ANSWER(mod_coding_involved),
+    ZEPA_ANSWER(mod_coded_time),
+    ZEPA_ANSWER(modding_time),
+    ZEPA_ANSWER(best_mod),
+    ZEPA_ANSWER(mods_per_month),
+    ZEPA_ANSWER(mod_current_groups),
+    ZEPA_ANSWER(mod_past_groups),
+    ZEPA_ANSWER(text_art_style),
+    ZEPA_ANSWER(text_art_time),
+    ZEPA_ANSWER(text_art_two_days),
+    ZEPA_ANSWER(pixel_art_style),
+    ZEPA_ANSWER(pixel_art_time),
+    ZEPA_ANSWER(art_per_month),
+    ZEPA_ANSWER(art_current_groups),
+    ZEPA_ANSWER(art_past_groups),
+    ZEPA_ANSWER(code_languages),
+    ZEPA_ANSWER(coding_time),
+    ZEPA_ANSWER(loader_time),
+    ZEPA_LINE("best_code_1", best_code, 0),
+    ZEPA_LINE("best_code_2", best_code, 1),
+    ZEPA_LINE("best_code_3", best_code, 2),
+    ZEPA_LINE("best_code_4", best_code, 3),
+    ZEPA_LINE("best_code_5", best_code, 4),
+};
+#undef ZEPA_LINE
+#undef ZEPA_ANSWER
+
+// A name the sections' source uses but the record lacks is a fault of the
+// build, not of the applicant.
+const std::string& Answer(const ApplicantRecord& a, std::string_view name) {
+  for (const AnswerSlot& slot : kAnswers) {
+    if (slot.name == name) return slot.of(a);
+  }
+  throw std::logic_error("the application record has no answer " + std::string(name));
 }
 
-void ModderSection(Lines& out, const ApplicantRecord& a) {
-  const std::string_view h = a.handle;
-  out.insert(out.end(), {SectionHeader(28, "Modder Information"),
-                         Cat({"[softwares ", h, " knowns]"}), a.mod_software, "",
-                         "[kind of mods done]", a.mod_kinds, ""});
-  if (CodingInvolved(a)) out.insert(out.end(), {Cat({"[how long ", h, "'s last coded mod took]"}), a.mod_coded_time});
-  out.insert(out.end(), {"",
-                         Cat({"[how long ", h, " has been modding]"}), a.modding_time, "",
-                         Cat({"[best mod ", h, " has made]"}), a.best_mod, "",
-                         Cat({"[can ", h, " do two mods a month]"}), a.mods_per_month, "",
-                         "[current and past affiliations]", Cat({"Current: ", a.mod_current_groups}),
-                         Cat({"Past: ", a.mod_past_groups}), ""});
+// The line with every "{name}" replaced by the answer. Answers are copied in
+// as typed: braces the applicant typed are never read as names.
+std::string FillIn(std::string_view text, const ApplicantRecord& a) {
+  std::string out;
+  for (std::size_t open; (open = text.find('{')) != std::string_view::npos;) {
+    const std::size_t close = text.find('}', open);
+    out += text.substr(0, open);
+    out += Answer(a, text.substr(open + 1, close - open - 1));
+    text.remove_prefix(close + 1);
+  }
+  return out += text;
 }
 
-void ArtistSection(Lines& out, const ApplicantRecord& a) {
-  const std::string_view h = a.handle;
-  out.insert(out.end(), {SectionHeader(28, "Artist Information"),
-                         Cat({"[ansi style ", h, " draws in]"}), a.text_art_style, "",
-                         Cat({"[", h, "'s been drawing in ansi for]"}), a.text_art_time, "",
-                         Cat({"[can ", h, " do  requested ansis for mods within 2 days]"}), a.text_art_two_days, "",
-                         Cat({"[vga style ", h, " draws in]"}), a.pixel_art_style, "",
-                         Cat({"[", h, " has been drawing vgas for]"}), a.pixel_art_time, "",
-                         Cat({"[can ", h, " do two art piece's a month]"}), a.art_per_month, "",
-                         "[current and past affiliations]", Cat({"current: ", a.art_current_groups}),
-                         Cat({"past: ", a.art_past_groups}), ""});
-}
-
-void CoderSection(Lines& out, const ApplicantRecord& a) {
-  const std::string_view h = a.handle;
-  out.insert(out.end(), {SectionHeader(28, "Coder Information"),
-                         Cat({"[coding languages known by ", h, "]"}), a.code_languages, "",
-                         Cat({"[", h, " has been coding for]"}), a.coding_time, "",
-                         Cat({"[", h, " can code a loader in]"}), a.loader_time, "",
-                         Cat({"[best code ", h, " has written (in his own words)]"})});
-  out.insert(out.end(), a.best_code.begin(), a.best_code.end());
-  out.emplace_back();
+void Section(Lines& out, const FileSection& section, const ApplicantRecord& a) {
+  out.push_back(SectionHeader(section.indent, section.title));
+  for (const SectionLine& line : section.lines) {
+    if (!line.only_when_coding || CodingInvolved(a)) out.push_back(FillIn(line.text, a));
+  }
 }
 
 // Sections are written for flags above 1: the flags hold 0 or 5.
@@ -96,17 +132,20 @@ std::string SectionHeader(int n, std::string_view title) {
   return Cat({Blanks(n), ".\xFA\xF9[", title, "]\xF9\xFA."});
 }
 
-std::string ApplicationFileName(const ApplicantRecord& a) { return a.handle_abbrev + std::string(kAppFileSuffix); }
+std::string ApplicationFileName(const ApplicantRecord& a) {
+  return a.handle_abbrev + std::string(kAppFileSuffix);
+}
 
 std::vector<std::string> ApplicationFileLines(const ApplicantRecord& a, const PositionFlags& f,
                                               const AppFileBlock& block) {
   Lines out;
   OpeningBlock(out, block);
-  PersonalSection(out, a);
-  if (Chosen(f.modder_wanted)) ModderSection(out, a);
-  if (Chosen(f.artist_wanted)) ArtistSection(out, a);
-  if (Chosen(f.coder_wanted)) CoderSection(out, a);
-  out.push_back(Blanks(31) + "[eof]");
+  const AppFileSections& sections = block.sections;
+  Section(out, sections.personal, a);
+  if (Chosen(f.modder_wanted)) Section(out, sections.modder, a);
+  if (Chosen(f.artist_wanted)) Section(out, sections.artist, a);
+  if (Chosen(f.coder_wanted)) Section(out, sections.coder, a);
+  out.emplace_back(sections.closing);
   return out;
 }
 

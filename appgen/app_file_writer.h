@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appgen/content/app_file_sections.h"
 #include "appgen/generator_state.h"
 #include "platform/machine.h"
 
@@ -13,10 +14,12 @@ namespace zepa {
 
 inline constexpr std::string_view kAppFileSuffix = "-zepa.app";
 
-// The opening block's art: ten logo lines and four credit lines.
+// The file's own texts: the opening block's art (ten logo lines and four
+// credit lines) and the sections after it.
 struct AppFileBlock {
   std::span<const std::string_view> logo;
   std::span<const std::string_view> credits;
+  AppFileSections sections;
 };
 
 // n blanks, ".", 250, 249, "[", title, "]", 249, 250, ".".

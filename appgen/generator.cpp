@@ -45,7 +45,7 @@ int RunGeneratorWith(Machine& m, const GeneratorContent& content) {
   StartUp(m, s, content);
   PositionMenu(m, s);
   RunQuestionnaire(m, s, content.form_screen, content.forms);
-  WriteAppFile(m, s, {content.app_file_logo, content.app_file_credits});
+  WriteAppFile(m, s, {content.app_file_logo, content.app_file_credits, content.app_file_sections});
   ClosingSequence(m, s, content.mail_screen, content.farewell_screen);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "appgen/content/app_file_sections.h"
 #include "appgen/content/forms.h"
 #include "appgen/content/logo_script.h"
 #include "platform/machine.h"
@@ -17,6 +18,7 @@ struct GeneratorContent {
   std::span<const std::uint8_t> menu_screen, form_screen, mail_screen, farewell_screen;
   std::span<const content::LogoStep> logo_script;
   std::span<const std::string_view> app_file_logo, app_file_credits;
+  AppFileSections app_file_sections;
   QuestionnaireForms forms;
 };
 

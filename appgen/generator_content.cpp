@@ -1,5 +1,6 @@
 // RunGenerator over the content compiled into the program.
 #include "appgen/content/app_file_block.h"
+#include "appgen/content/app_file_sections.h"
 #include "appgen/content/appgen_content.h"
 #include "appgen/content/forms.h"
 #include "appgen/content/logo_script.h"
@@ -9,9 +10,9 @@ namespace zepa {
 
 int RunGenerator(Machine& m) {
   const GeneratorContent content{
-      content::kGeneratorFont, content::kMenuScreen,     content::kFormScreen,
-      content::kMailScreen,    content::kFarewellScreen, content::kLogoScript,
-      content::kAppFileLogo,   content::kAppFileCredits, content::kQuestionnaireForms};
+      content::kGeneratorFont,   content::kMenuScreen,        content::kFormScreen,  content::kMailScreen,
+      content::kFarewellScreen,  content::kLogoScript,        content::kAppFileLogo, content::kAppFileCredits,
+      content::kAppFileSections, content::kQuestionnaireForms};
   return RunGeneratorWith(m, content);
 }
 

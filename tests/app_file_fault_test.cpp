@@ -140,7 +140,7 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     s.applicant = Applicant(abbrev);
     s.positions = {kOn, kOn, kOn};
     try {
-      WriteAppFile(m, s, {content::kAppFileLogo, content::kAppFileCredits});
+      WriteAppFile(m, s, {content::kAppFileLogo, content::kAppFileCredits, content::kAppFileSections});
       out.code = 0;
     } catch (const ProgramEnd& end) {
       out.code = end.code;

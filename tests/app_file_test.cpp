@@ -1,23 +1,23 @@
 // The application file: its lines for a table of applications, and writing
 // it on a real file system (replacement, refused names, a write failing
 // part-way).
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "appgen/app_file_writer.h"
@@ -32,7 +32,7 @@ using Lines = std::vector<std::string>;
 const std::string_view kLogo[10] = {"logo 1", "logo 2", "logo 3", "logo 4", "logo 5",
                                     "logo 6", "logo 7", "logo 8", "logo 9", "logo \xde\xf1\xfc\xfd"};
 const std::string_view kCredits[4] = {"   credit 1", "  credit 2", " credit 3", "credit 4"};
-const AppFileBlock kBlock{kLogo, kCredits};
+const AppFileBlock kBlock{kLogo, kCredits, content::kAppFileSections};
 
 std::string Header(int n, std::string_view title) {
   return std::string(static_cast<std::size_t>(n), ' ') + ".\xfa\xf9[" + std::string(title) + "]\xf9\xfa.";
@@ -81,34 +81,86 @@ Lines Opening() {
 }
 
 Lines Personal(const std::string& handle, const std::string& abbrev) {
-  return {Header(30, "Personal Info"), "[handle]", abbrev + " - " + handle, "", "[real Name]", "Jo Q. Public", "",
-          "[internet e.mail address]", "mrbyte@example.org", "", "[voice/dat fone]",
-          "voice: 555-0142 dat: 555-0199", "", "[address]", "12 Sample Lane", "Exampleton", "EX 01234", ""};
+  return {Header(30, "Personal Info"),
+          "[handle]",
+          abbrev + " - " + handle,
+          "",
+          "[real Name]",
+          "Jo Q. Public",
+          "",
+          "[internet e.mail address]",
+          "mrbyte@example.org",
+          "",
+          "[voice/dat fone]",
+          "voice: 555-0142 dat: 555-0199",
+          "",
+          "[address]",
+          "12 Sample Lane",
+          "Exampleton",
+          "EX 01234",
+          ""};
 }
 
 Lines Modder(const std::string& h, bool coded) {
-  Lines l{Header(28, "Modder Information"), "[softwares " + h + " knowns]", "PCBoard, Wildcat", "",
-          "[kind of mods done]", "lightbars", ""};
+  Lines l{Header(28, "Modder Information"),
+          "[softwares " + h + " knowns]",
+          "PCBoard, Wildcat",
+          "",
+          "[kind of mods done]",
+          "lightbars",
+          ""};
   if (coded) l.insert(l.end(), {"[how long " + h + "'s last coded mod took]", "two weeks"});
-  l.insert(l.end(), {"", "[how long " + h + " has been modding]", "3 years", "", "[best mod " + h + " has made]",
-                     "a full-screen editor", "", "[can " + h + " do two mods a month]", "yes", "",
-                     "[current and past affiliations]", "Current: none", "Past: ACiD\x80", ""});
+  l.insert(l.end(),
+           {"", "[how long " + h + " has been modding]", "3 years", "", "[best mod " + h + " has made]",
+            "a full-screen editor", "", "[can " + h + " do two mods a month]", "yes", "",
+            "[current and past affiliations]", "Current: none", "Past: ACiD\x80", ""});
   return l;
 }
 
 Lines Artist(const std::string& h) {
-  return {Header(28, "Artist Information"), "[ansi style " + h + " draws in]", "blocky", "",
-          "[" + h + "'s been drawing in ansi for]", "4 years", "",
-          "[can " + h + " do  requested ansis for mods within 2 days]", "yes", "",
-          "[vga style " + h + " draws in]", "pixel", "", "[" + h + " has been drawing vgas for]", "1 year", "",
-          "[can " + h + " do two art piece's a month]", "no", "", "[current and past affiliations]",
-          "current: ZEPA", "past: iCE", ""};
+  return {Header(28, "Artist Information"),
+          "[ansi style " + h + " draws in]",
+          "blocky",
+          "",
+          "[" + h + "'s been drawing in ansi for]",
+          "4 years",
+          "",
+          "[can " + h + " do  requested ansis for mods within 2 days]",
+          "yes",
+          "",
+          "[vga style " + h + " draws in]",
+          "pixel",
+          "",
+          "[" + h + " has been drawing vgas for]",
+          "1 year",
+          "",
+          "[can " + h + " do two art piece's a month]",
+          "no",
+          "",
+          "[current and past affiliations]",
+          "current: ZEPA",
+          "past: iCE",
+          ""};
 }
 
 Lines Coder(const std::string& h) {
-  return {Header(28, "Coder Information"), "[coding languages known by " + h + "]", "pascal, asm", "",
-          "[" + h + " has been coding for]", "5 years", "", "[" + h + " can code a loader in]", "a day", "",
-          "[best code " + h + " has written (in his own words)]", "b1", "b2", "", "b4", "b5", ""};
+  return {Header(28, "Coder Information"),
+          "[coding languages known by " + h + "]",
+          "pascal, asm",
+          "",
+          "[" + h + " has been coding for]",
+          "5 years",
+          "",
+          "[" + h + " can code a loader in]",
+          "a day",
+          "",
+          "[best code " + h + " has written (in his own words)]",
+          "b1",
+          "b2",
+          "",
+          "b4",
+          "b5",
+          ""};
 }
 
 const std::string kEof = std::string(31, ' ') + "[eof]";
@@ -132,24 +184,39 @@ TEST(ApplicationFileLines, TableOfApplications) {
   const std::string h = "Mr Byte";
   const FileCase cases[] = {
       {"no position", {}, NoTweak, Join({Opening(), Personal(h, "MB"), {kEof}})},
-      {"modder alone, coding yes", {kOn, kOff, kOff}, NoTweak,
+      {"modder alone, coding yes",
+       {kOn, kOff, kOff},
+       NoTweak,
        Join({Opening(), Personal(h, "MB"), Modder(h, true), {kEof}})},
-      {"modder, coding lower-case yes", {kOn, kOff, kOff}, [](ApplicantRecord& a) { a.mod_coding_involved = "y"; },
+      {"modder, coding lower-case yes",
+       {kOn, kOff, kOff},
+       [](ApplicantRecord& a) { a.mod_coding_involved = "y"; },
        Join({Opening(), Personal(h, "MB"), Modder(h, true), {kEof}})},
-      {"modder, coding N omits the coded-mod lines", {kOn, kOff, kOff},
+      {"modder, coding N omits the coded-mod lines",
+       {kOn, kOff, kOff},
        [](ApplicantRecord& a) { a.mod_coding_involved = "N"; },
        Join({Opening(), Personal(h, "MB"), Modder(h, false), {kEof}})},
-      {"modder, coding blank is no", {kOn, kOff, kOff}, [](ApplicantRecord& a) { a.mod_coding_involved = " "; },
+      {"modder, coding blank is no",
+       {kOn, kOff, kOff},
+       [](ApplicantRecord& a) { a.mod_coding_involved = " "; },
        Join({Opening(), Personal(h, "MB"), Modder(h, false), {kEof}})},
       {"artist alone", {kOff, kOn, kOff}, NoTweak, Join({Opening(), Personal(h, "MB"), Artist(h), {kEof}})},
       {"coder alone", {kOff, kOff, kOn}, NoTweak, Join({Opening(), Personal(h, "MB"), Coder(h), {kEof}})},
-      {"all three", {kOn, kOn, kOn}, NoTweak,
+      {"all three",
+       {kOn, kOn, kOn},
+       NoTweak,
        Join({Opening(), Personal(h, "MB"), Modder(h, true), Artist(h), Coder(h), {kEof}})},
-      {"empty handle", {kOn, kOn, kOn}, [](ApplicantRecord& a) { a.handle.clear(); },
+      {"empty handle",
+       {kOn, kOn, kOn},
+       [](ApplicantRecord& a) { a.handle.clear(); },
        Join({Opening(), Personal("", "MB"), Modder("", true), Artist(""), Coder(""), {kEof}})},
-      {"empty abbreviation", {}, [](ApplicantRecord& a) { a.handle_abbrev.clear(); },
+      {"empty abbreviation",
+       {},
+       [](ApplicantRecord& a) { a.handle_abbrev.clear(); },
        Join({Opening(), Personal(h, ""), {kEof}})},
-      {"any flag above 1 counts as chosen", {2, 0, 1}, NoTweak,
+      {"any flag above 1 counts as chosen",
+       {2, 0, 1},
+       NoTweak,
        Join({Opening(), Personal(h, "MB"), Modder(h, true), {kEof}})},
   };
   for (const FileCase& c : cases) {
@@ -164,9 +231,25 @@ TEST(ApplicationFileLines, SpliceSpotsOfAnEmptyHandle) {
   ApplicantRecord a = Sample();
   a.handle.clear();
   const Lines lines = ApplicationFileLines(a, {kOn, kOn, kOff}, kBlock);
-  auto has = [&](std::string_view line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  auto has = [&](std::string_view line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
   EXPECT_TRUE(has("[softwares  knowns]"));
   EXPECT_TRUE(has("['s been drawing in ansi for]"));
+}
+
+// The sections' lines name answers between braces; braces an applicant types
+// are text like any other and never name an answer in turn.
+TEST(ApplicationFileLines, BracesTypedByTheApplicantStayAsTyped) {
+  ApplicantRecord a = Sample();
+  a.handle = "{real_name}";
+  a.mod_software = "{handle} {";
+  const Lines lines = ApplicationFileLines(a, {kOn, kOff, kOff}, kBlock);
+  auto has = [&](std::string_view line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("[softwares {real_name} knowns]"));
+  EXPECT_TRUE(has("{handle} {"));
 }
 
 TEST(ApplicationFileName, AbbreviationAndSuffix) {
@@ -222,8 +305,13 @@ TEST_F(AppFileOnDisk, NamesLeavingTheDirectoryAreRefused) {
   const struct {
     std::string name;
     int error;
-  } cases[] = {{"sub/-zepa.app", EINVAL}, {"/-zepa.app", EINVAL},  {"../x-zepa.app", EINVAL},
-               {std::string("a\0b", 3), EINVAL}, {".", EINVAL}, {"..", EINVAL}, {"", ENOENT}};
+  } cases[] = {{"sub/-zepa.app", EINVAL},
+               {"/-zepa.app", EINVAL},
+               {"../x-zepa.app", EINVAL},
+               {std::string("a\0b", 3), EINVAL},
+               {".", EINVAL},
+               {"..", EINVAL},
+               {"", ENOENT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WriteApplicationFile(c.name, {"line"}), c.error);

@@ -560,7 +560,8 @@ class Applications : public Forms {
   std::string ExpectedBytes(const PositionFlags& flags) {
     std::string bytes;
     for (const std::string& line :
-         ApplicationFileLines(expected, flags, {content::kAppFileLogo, content::kAppFileCredits})) {
+         ApplicationFileLines(expected, flags,
+                              {content::kAppFileLogo, content::kAppFileCredits, content::kAppFileSections})) {
       bytes += line + "\r\n";
     }
     return bytes;
