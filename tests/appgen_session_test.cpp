@@ -2,23 +2,24 @@
 // prompt lines and fields, whole applications and their files, and the
 // failures of writing the file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <span>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "appgen/app_file_writer.h"
 #include "appgen/content/app_file_block.h"
+#include "appgen/content/forms.h"
 #include "appgen/field_editor.h"
 #include "appgen/generator.h"
 #include "host/headless/headless_session.h"
@@ -173,78 +174,29 @@ TEST_F(PositionMenu, EscAndTheStartEntryBothStartTheApplication) {
 
 // --- the forms ---
 
-// A prompt line: the words between braces are white questions, the rest dark grey.
-struct Prompt {
-  int column, row;
-  std::string_view text;
-};
+// Where the program opens each answer field, as the forms lay them out.
 struct Field {
   int column, row, width;
 };
 
-const Prompt kPersonalPrompts[] = {
-    {25, 14, "[{handle}....:......................]"},
-    {25, 15, "[{2 letter Abv}:..]"},
-    {25, 16, "[{real}.{name}.:......................]"},
-    {25, 17, "[{e}-{mail}.{address}:..............................]"},
-    {25, 18, "[{voice}.{fone}:......................]"},
-    {25, 19, "[{data}..{fone}:......................]"},
-    {25, 20, "[{address}...:......................]"},
-    {25, 21, "[{address}...:......................]"},
-    {25, 22, "[{address}...:......................]"},
-};
 const Field kPersonalFields[] = {{37, 14, 22}, {39, 15, 2},  {37, 16, 22}, {41, 17, 30}, {37, 18, 22},
                                  {37, 19, 22}, {37, 20, 22}, {37, 21, 22}, {37, 22, 22}};
 
-const Prompt kModderPrompts[] = {
-    {5, 14, "[{What Softwares Do You Know}?...:.......................................]"},
-    {5, 15, "[{What Kinda Mods Have You Done}?:.......................................]"},
-    {5, 16, "[{Any Coding Involved}?:.]"},
-    {5, 17, "[{How Long Did Your Most Recent Coded Mod Take}?:........................]"},
-    {5, 18, "[{If Yes To Above, Coding Section Will Be Put On Your App If Not Already}]"},
-    {5, 19, "[{How Long Have You Been Modding}?..................:....................]"},
-    {5, 20, "[{What's The Best Mod You've Ever Made To Date}?]"},
-    {5, 21, "[......................................................................]"},
-    {5, 22, "[{Would You Be Able To Turn Out At Least Two Mods Per Month}?:...]"},
-    {5, 23, "[{What Other Affiliations Do You Currently Have}?:.......................]"},
-    {5, 24, "[{What Past Affiliations Have You Had}?..........:.......................]"},
-};
 const Field kModderFieldsBeforeCoding[] = {{37, 14, 39}, {37, 15, 39}, {27, 16, 1}};
 const Field kModderCodedTime{52, 17, 24};
 const Field kModderFieldsAfterCoding[] = {{56, 19, 20}, {6, 21, 70}, {65, 22, 3}, {53, 23, 23}, {53, 24, 23}};
 
-const Prompt kArtistPrompts[] = {
-    {11, 14, "[{What Medium Do You Draw In}?:[{ansi}:.][{askii}:.][{vga}:.][{rip}:.]"},
-    {5, 15, "[..............................[{Ansi}/{Askii}]............................]"},
-    {5, 16, "[{What Style Do You Draw In}?.....:......................................]"},
-    {5, 17, "[{How Long Have You Been Drawing Ansi/Aski For}?:........................]"},
-    {5, 18, "[{Can You Make An Ans/Asc In 2 Days or Less When Needed For a Mod}?:...]"},
-    {5, 19, "[..............................[{vga}/{rip}]...............................]"},
-    {5, 20, "[{What Style Do You Draw In}?.....:......................................]"},
-    {5, 21, "[{How Long Have You Been Drawing VGA/RiP For}?:..........................]"},
-    {5, 22, "[{Can You Produce At Least Two Art Piece's Per Month}?:...]"},
-    {5, 23, "[{List Current Affiliations}:............................................]"},
-    {5, 24, "[{List Past Affiliations}:...............................................]"},
-};
 const Field kTextArtFields[] = {{38, 16, 38}, {52, 17, 24}, {71, 18, 3}};
 const Field kPixelArtFields[] = {{38, 20, 38}, {50, 21, 26}, {58, 22, 3}};
 const Field kArtGroupFields[] = {{32, 23, 44}, {29, 24, 47}};
 const int kMediumMarks[] = {46, 55, 62, 69};
 
-const Prompt kCoderPrompts[] = {
-    {5, 14, "[{What Lang}({s}){ Do You Code in}?:.........................................]"},
-    {5, 15, "[{How Long Have You Been Coding}?:.......................................]"},
-    {5, 16, "[{     Loader Being Just A Simple Fade Route, Ansi Display, And Music   }]"},
-    {5, 17, "[{How Long Does It Take You To Code A Loader}?:..........................]"},
-    {5, 18, "[       [{Describe Your Best Code}: [{You Have 5 Lines To Describe}]       ]"},
-    {5, 19, "[......................................................................]"},
-    {5, 20, "[......................................................................]"},
-    {5, 21, "[......................................................................]"},
-    {5, 22, "[......................................................................]"},
-    {5, 23, "[......................................................................]"},
-};
 const Field kCoderFields[] = {{35, 14, 41}, {37, 15, 39}, {50, 17, 26}, {6, 19, 70},
                               {6, 20, 70},  {6, 21, 70},  {6, 22, 70},  {6, 23, 70}};
+
+// The prompt lines come from the compiled forms: the words between braces
+// are white questions, the rest dark grey.
+const QuestionnaireForms& kForms = content::kQuestionnaireForms;
 
 struct Cell {
   std::uint8_t ch, colour;
@@ -262,27 +214,11 @@ std::vector<Cell> PromptCells(std::string_view text) {
   return cells;
 }
 
-// Where the dotted run of a prompt starts and how long it is: from the first
-// dot after the colon (or the first dot of an all-dot line) to the "]".
-Field DottedRun(const Prompt& p) {
-  const std::string plain = [&] {
-    std::string out;
-    for (char c : p.text) {
-      if (c != '{' && c != '}') out.push_back(c);
-    }
-    return out;
-  }();
-  const std::size_t colon = plain.rfind(':');
-  const std::size_t first = colon == std::string::npos ? plain.find('.') : colon + 1;
-  const std::size_t close = plain.find(']', first);
-  return {p.column + static_cast<int>(first), p.row, static_cast<int>(close - first)};
-}
-
 class Forms : public Generator {
  protected:
   // Every prompt cell as drawn, except those of fields opened so far.
-  void ExpectPrompts(std::span<const Prompt> prompts, std::span<const Field> opened = {}) {
-    for (const Prompt& p : prompts) {
+  void ExpectPrompts(std::span<const PromptLine> prompts, std::span<const Field> opened = {}) {
+    for (const PromptLine& p : prompts) {
       const std::vector<Cell> cells = PromptCells(p.text);
       for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
         const int x = p.column + i;
@@ -290,8 +226,10 @@ class Forms : public Generator {
           return f.row == p.row && x >= f.column && x < f.column + f.width;
         });
         if (in_field) continue;
-        EXPECT_EQ(s->CharAt(x, p.row), cells[static_cast<std::size_t>(i)].ch) << "column " << x << ", row " << p.row;
-        EXPECT_EQ(Fg(x, p.row), cells[static_cast<std::size_t>(i)].colour) << "column " << x << ", row " << p.row;
+        EXPECT_EQ(s->CharAt(x, p.row), cells[static_cast<std::size_t>(i)].ch)
+            << "column " << x << ", row " << p.row;
+        EXPECT_EQ(Fg(x, p.row), cells[static_cast<std::size_t>(i)].colour)
+            << "column " << x << ", row " << p.row;
       }
     }
   }
@@ -335,25 +273,34 @@ class Forms : public Generator {
   }
 };
 
-TEST(FormTables, EveryFieldCoversItsDottedRun) {
-  auto check = [](std::span<const Prompt> prompts, std::span<const Field> fields) {
-    for (const Field& f : fields) {
-      const auto p = std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& q) {
-        const Field run = DottedRun(q);
-        return run.row == f.row && run.column == f.column;
-      });
-      ASSERT_NE(p, prompts.end()) << "field at " << f.column << "," << f.row;
-      EXPECT_EQ(DottedRun(*p).width, f.width) << "field at " << f.column << "," << f.row;
+// The compiled forms find every answer field where the program must open it,
+// in the order the forms ask them, and the medium marks of the artist form.
+TEST(FormTables, TheCompiledFieldsAreWhereTheFormsOpenThem) {
+  auto check = [](const char* form_name, const Form& form, std::vector<std::span<const Field>> parts) {
+    SCOPED_TRACE(form_name);
+    std::vector<Field> expected;
+    for (std::span<const Field> part : parts) expected.insert(expected.end(), part.begin(), part.end());
+    std::vector<Field> compiled;
+    for (const AnswerField& f : form.fields) {
+      if (!f.answer.starts_with("medium_")) compiled.push_back({f.column, f.row, f.length});
+    }
+    ASSERT_EQ(compiled.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(compiled[i].column, expected[i].column) << "field " << i;
+      EXPECT_EQ(compiled[i].row, expected[i].row) << "field " << i;
+      EXPECT_EQ(compiled[i].width, expected[i].width) << "field " << i;
     }
   };
-  check(kPersonalPrompts, kPersonalFields);
-  check(kModderPrompts, kModderFieldsBeforeCoding);
-  check(kModderPrompts, std::span(&kModderCodedTime, 1));
-  check(kModderPrompts, kModderFieldsAfterCoding);
-  check(kArtistPrompts, kTextArtFields);
-  check(kArtistPrompts, kPixelArtFields);
-  check(kArtistPrompts, kArtGroupFields);
-  check(kCoderPrompts, kCoderFields);
+  check("personal", kForms.personal, {kPersonalFields});
+  check("modder", kForms.modder,
+        {kModderFieldsBeforeCoding, std::span(&kModderCodedTime, 1), kModderFieldsAfterCoding});
+  check("artist", kForms.artist, {kTextArtFields, kPixelArtFields, kArtGroupFields});
+  check("coder", kForms.coder, {kCoderFields});
+  std::vector<int> marks;
+  for (const AnswerField& f : kForms.artist.fields) {
+    if (f.answer.starts_with("medium_")) marks.push_back(f.column);
+  }
+  EXPECT_EQ(marks, std::vector<int>(std::begin(kMediumMarks), std::end(kMediumMarks)));
 }
 
 TEST_F(Forms, EveryFormsPromptsAndFields) {
@@ -365,12 +312,12 @@ TEST_F(Forms, EveryFormsPromptsAndFields) {
 
   ExpectHeader("Personal Info");
   ExpectHint("Please Fill Out  This Personal information Correctly So We Know Who You Are.");
-  ExpectPrompts(kPersonalPrompts, std::span(kPersonalFields, 1));
+  ExpectPrompts(kForms.personal.lines, std::span(kPersonalFields, 1));
   WalkFields(kPersonalFields, kLightGrey);
 
   ExpectHeader("Modder   Info");
   ExpectHint("These Questions  Help Us Know More About Your  Modding  Background & Skills.");
-  ExpectPrompts(kModderPrompts, std::span(kModderFieldsBeforeCoding, 1));
+  ExpectPrompts(kForms.modder.lines, std::span(kModderFieldsBeforeCoding, 1));
   WalkFields(std::span(kModderFieldsBeforeCoding, 2), kLightGrey);
   ExpectOpenField(kModderFieldsBeforeCoding[2], kLightGrey);
   Answer("Y");
@@ -380,7 +327,7 @@ TEST_F(Forms, EveryFormsPromptsAndFields) {
 
   ExpectHeader("Artist   Info");
   ExpectHint("     Use Your Space Bar To Toggle Drawing Mediums In Which You Draw In.     ");
-  ExpectPrompts(kArtistPrompts);
+  ExpectPrompts(kForms.artist.lines);
   EXPECT_EQ(CursorX(), 46);
   EXPECT_EQ(CursorY(), 14);
   EXPECT_TRUE(CursorVisible());
@@ -400,7 +347,7 @@ TEST_F(Forms, EveryFormsPromptsAndFields) {
 
   ExpectHeader("Coder    Info");
   ExpectHint("These Questions  Tell Us What To Expect  From Your Current Coding Knowledge.");
-  ExpectPrompts(kCoderPrompts, std::span(kCoderFields, 1));
+  ExpectPrompts(kForms.coder.lines, std::span(kCoderFields, 1));
   EXPECT_EQ(Cells(4, 24, 74), " " + std::string(72, '$') + " ") << "row 24 stays textured";
   WalkFields(kCoderFields, kLightGrey);
   EXPECT_FALSE(CursorVisible());
@@ -509,7 +456,8 @@ class Applications : public Forms {
       s->Press("Enter");
     }
     const bool text_art = std::count_if(a.mediums.begin(), a.mediums.end(), [](int i) { return i < 2; });
-    const bool both_text = std::count_if(a.mediums.begin(), a.mediums.end(), [](int i) { return i < 2; }) == 2;
+    const bool both_text =
+        std::count_if(a.mediums.begin(), a.mediums.end(), [](int i) { return i < 2; }) == 2;
     const auto pixel_count = std::count_if(a.mediums.begin(), a.mediums.end(), [](int i) { return i >= 2; });
     const bool pixel = pixel_count > 0;
     if (text_art) {
@@ -541,7 +489,8 @@ class Applications : public Forms {
     Fill(expected.code_languages, "pascal, asm");
     Fill(expected.coding_time, "4 years");
     Fill(expected.loader_time, "an evening");
-    for (int i = 0; i < 5; ++i) Fill(expected.best_code[static_cast<std::size_t>(i)], i == 2 ? "" : "line " + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i)
+      Fill(expected.best_code[static_cast<std::size_t>(i)], i == 2 ? "" : "line " + std::to_string(i + 1));
   }
 
   // Runs a whole application up to the mail screen's key prompt.
@@ -551,7 +500,9 @@ class Applications : public Forms {
     Toggle(a.menu_entries);
     s->Press("Esc");
     PersonalAnswers(a);
-    const auto chosen = [&](int e) { return std::find(a.menu_entries.begin(), a.menu_entries.end(), e) != a.menu_entries.end(); };
+    const auto chosen = [&](int e) {
+      return std::find(a.menu_entries.begin(), a.menu_entries.end(), e) != a.menu_entries.end();
+    };
     if (chosen(1)) ModderAnswers(a);
     if (chosen(2)) ArtistAnswers(a);
     if (a.written.coder_wanted == kOn) CoderAnswers();
@@ -559,9 +510,8 @@ class Applications : public Forms {
 
   std::string ExpectedBytes(const PositionFlags& flags) {
     std::string bytes;
-    for (const std::string& line :
-         ApplicationFileLines(expected, flags,
-                              {content::kAppFileLogo, content::kAppFileCredits, content::kAppFileSections})) {
+    for (const std::string& line : ApplicationFileLines(
+             expected, flags, {content::kAppFileLogo, content::kAppFileCredits, content::kAppFileSections})) {
       bytes += line + "\r\n";
     }
     return bytes;
@@ -619,7 +569,8 @@ TEST_F(Applications, AnAbbreviationWithASlashIsRefused) {
   EXPECT_EQ(s->ExitCode(), EINVAL);
   EXPECT_EQ(Entries(), std::vector<std::string>{"a"});
   EXPECT_TRUE(std::filesystem::is_empty("a"));
-  const std::string report = "Error " + std::to_string(EINVAL) + " writing a/-zepa.app: " + std::strerror(EINVAL);
+  const std::string report =
+      "Error " + std::to_string(EINVAL) + " writing a/-zepa.app: " + std::strerror(EINVAL);
   EXPECT_EQ(s->RowText(1).substr(0, report.size()), report);
   EXPECT_EQ(Fg(1, 1), kWhite);
   EXPECT_NE(m().dac.entries[63 * 3], 0) << "colour 15 is visible again";
