@@ -184,6 +184,41 @@ TEST(MusicModulePlayback, ThreeMinutesStayAmongStoredPatterns) {
   EXPECT_EQ(loops, 5);
 }
 
+// The echo repeats the lead a little later; wherever the lead has moved on,
+// the two must not sit a semitone (or a major seventh) apart. A note being
+// slid is heard on its way somewhere else and is left out.
+TEST(MusicModuleScore, EchoNeverRubsASemitoneAgainstTheLead) {
+  const auto module = MusicModule();
+  ASSERT_EQ(module.size(), kModuleBytes);
+  constexpr int kLead = 0, kEcho = 1;
+  struct Voice {
+    int note = 0;  // 0: silent
+    bool slid = false;
+  };
+  Voice voices[2];
+  for (unsigned position = 0; position < kPlayedPositions; ++position) {
+    const unsigned pattern = module[kOrderOffset + position];
+    ASSERT_LT(pattern, kStoredPatterns);
+    for (unsigned row = 0; row < 64; ++row) {
+      for (const int channel : {kLead, kEcho}) {
+        const std::size_t at = kPatternOffset + pattern * kPatternBytes + (row * 9 + channel) * 2;
+        const std::uint8_t note = module[at], effect = module[at + 1];
+        Voice& voice = voices[channel];
+        if (note == 0x7F) voice = {};
+        if (note != 0 && note < 0x7F) voice = {note, false};
+        const int kind = effect >> 4;
+        if ((kind == 1 || kind == 2) && (effect & 0x0F) != 0) voice.slid = true;
+      }
+      const Voice &lead = voices[kLead], &echo = voices[kEcho];
+      if (lead.note == 0 || echo.note == 0 || lead.slid || echo.slid) continue;
+      const int interval = std::abs(lead.note - echo.note) % 12;
+      EXPECT_TRUE(interval != 1 && interval != 11)
+          << "position " << position << " (pattern " << pattern << ") row " << row << ": lead " << lead.note
+          << ", echo " << echo.note;
+    }
+  }
+}
+
 TEST(MusicModulePlayback, EveryChannelPlaysInOnePass) {
   Playback playback(MusicModule());
   ASSERT_TRUE(playback.loaded);
