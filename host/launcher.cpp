@@ -15,6 +15,7 @@ namespace zepa {
 namespace {
 
 constexpr int kNoHost = 1;
+constexpr int kBadArguments = 2;
 
 bool DisplayAvailable() {
   const char* x11 = std::getenv("DISPLAY");
@@ -24,7 +25,48 @@ bool DisplayAvailable() {
 
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+std::string_view WhatItIs(std::string_view name) {
+  if (name == "zepamag") return "the ZEPA group's electronic magazine";
+  if (name == "zepaapp") return "the ZEPA group's application generator";
+  return "a program of the ZEPA pack";
+}
+
 }  // namespace
+
+LaunchRequest LaunchRequestOf(int argc, const char* const* argv) {
+  if (argc <= 1) return LaunchRequest::kRun;
+  if (argc > 2) return LaunchRequest::kBad;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" || arg == "-h") return LaunchRequest::kHelp;
+  if (arg == "--version") return LaunchRequest::kVersion;
+  return LaunchRequest::kBad;
+}
+
+void PrintUsage(std::ostream& out, const std::string& name) {
+  out << "usage: " << name << " [--help | --version]\n"
+      << name << ", " << WhatItIs(name) << ", in a window or in the terminal.\n"
+      << "  ZEPA_HOST=sdl|terminal  choose where it runs (default: the window with a display)\n"
+      << "  ZEPA_SCALE=integer      the window in whole multiples of 720x400\n"
+      << "  ZEPA_STATS=1            frame and CPU figures from the window\n"
+      << "See " << name << "(6).\n";
+}
+
+int LauncherMain(const std::string& name, int argc, const char* const* argv) {
+  switch (LaunchRequestOf(argc, argv)) {
+    case LaunchRequest::kRun:
+      return LaunchProgram(name);
+    case LaunchRequest::kHelp:
+      PrintUsage(std::cout, name);
+      return 0;
+    case LaunchRequest::kVersion:
+      std::cout << name << " " << ZEPA_VERSION << "\n";
+      return 0;
+    case LaunchRequest::kBad:
+      break;
+  }
+  PrintUsage(std::cerr, name);
+  return kBadArguments;
+}
 
 int LaunchProgram(const std::string& name) {
   std::optional<ProgramFn> program = ProgramByName(name);
@@ -42,7 +84,8 @@ int LaunchProgram(const std::string& name) {
   }
   if (DisplayAvailable()) return RunInSdlWindow(name, *program);
   if (OnTerminal()) return RunInTerminal(name, *program);
-  std::cerr << name << ": no display and no terminal to run in (set DISPLAY, run it in a terminal, "
+  std::cerr << name
+            << ": no display and no terminal to run in (set DISPLAY, run it in a terminal, "
                "or use zepa-run for scripted runs)\n";
   return kNoHost;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <iosfwd>
 #include <string>
 
 namespace zepa {
@@ -7,5 +8,18 @@ namespace zepa {
 // window when a display is available, else the terminal when standard input
 // and output are one; ZEPA_HOST=sdl|terminal forces a host.
 int LaunchProgram(const std::string& name);
+
+// What the command line asks of a program's launcher. The programs take no
+// arguments; --help and --version are the launcher's own.
+enum class LaunchRequest { kRun, kHelp, kVersion, kBad };
+LaunchRequest LaunchRequestOf(int argc, const char* const* argv);
+
+// The short usage of the named program, as --help prints it.
+void PrintUsage(std::ostream& out, const std::string& name);
+
+// main() of zepamag and zepaapp: --help prints the usage and --version the
+// version, exiting 0; any other argument prints the usage to standard error
+// and exits 2; without arguments the program runs (LaunchProgram).
+int LauncherMain(const std::string& name, int argc, const char* const* argv);
 
 }  // namespace zepa

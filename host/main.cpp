@@ -1,4 +1,4 @@
 // zepamag / zepaapp: the program named at build time on the best live host.
 #include "host/launcher.h"
 
-int main() { return zepa::LaunchProgram(ZEPA_PROGRAM_NAME); }
+int main(int argc, char** argv) { return zepa::LauncherMain(ZEPA_PROGRAM_NAME, argc, argv); }
