@@ -9,11 +9,16 @@
 #   ./build.sh sanitize              only the sanitizer build and its tests
 #   ./build.sh web                   the browser build: a static site in build-web/site
 #   ./build.sh serve [PORT]          the web build, served on http://127.0.0.1:PORT (8000)
+#   ./build.sh package               a Release build in build-package/ and from it the Debian
+#                                    package zepa-pack_<version>_<arch>.deb here (checked by lintian)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpng-dev zlib1g-dev
-          console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux)
+          console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux
+          man-db groff-base desktop-file-utils dpkg-dev file)
+# What making the Debian package needs besides.
+PACKAGE_PACKAGES=(lintian)
 
 install_missing() {
   install_packages "${PACKAGES[@]}"
@@ -141,8 +146,24 @@ case "${1:-}" in
     echo "Serving build-web/site on http://127.0.0.1:$port/ (Ctrl+C ends)"
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
     ;;
+  package)
+    install_packages "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    # Hardened as Debian builds its packages; installed under /usr.
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+      -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
+    # Only what the package holds, not the tests and benchmarks.
+    cmake --build build-package -j"$jobs" --target zepamag zepaapp zepa-run zepa_packaging
+    rm -f build-package/zepa-pack_*.deb
+    (cd build-package && cpack -G DEB >/dev/null)
+    deb=$(ls build-package/zepa-pack_*.deb)
+    cp "$deb" .
+    echo "lintian $(basename "$deb"):"
+    lintian --fail-on error "$(basename "$deb")"
+    echo "made $(basename "$deb")"
+    ;;
   *)
-    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize | web | serve [PORT]" >&2
+    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize | web | serve [PORT] | package" >&2
     exit 2
     ;;
 esac

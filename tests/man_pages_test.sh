@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The manual pages made at build time: groff and man find nothing to warn
+# about, zepa-run's page lists every command zepa-run takes (and nothing it
+# refuses), and the programs' pages name every ZEPA_ setting the hosts read.
+#   man_pages_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+pages=$1/packaging
+source=$2
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+for page in zepamag.6 zepaapp.6 zepa-run.1; do
+  warnings=$(groff -ww -z -man -Tutf8 "$pages/$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff -ww on $page: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$pages/$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man --warnings on $page: $warnings"
+done
+
+# The commands zepa-run parses, against the tagged items of the page's COMMANDS section.
+taken=$(grep -oE '(word|body) == "[a-z]+"' "$source/host/headless/zepa_run.cpp" | grep -oE '"[a-z]+"' | tr -d '"' |
+  sort -u)
+listed=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$pages/zepa-run.1" 2>/dev/null |
+  sed -n '/^COMMANDS/,/^[A-Z]/p' | grep -oE '^       [a-z]+' | tr -d ' ' | sort -u)
+[ -n "$taken" ] || fail "no commands found in zepa_run.cpp"
+missing=$(comm -23 <(echo "$taken") <(echo "$listed"))
+extra=$(comm -13 <(echo "$taken") <(echo "$listed"))
+[ -z "$missing" ] || fail "zepa-run(1) does not list: $missing"
+[ -z "$extra" ] || fail "zepa-run(1) lists commands zepa-run does not take: $extra"
+
+# Every ZEPA_ setting a live host or the launcher reads, in both programs' pages.
+settings=$(grep -rhoE '"ZEPA_[A-Z_]+"' "$source/host" --include=*.cpp | grep -v '"ZEPA_PROGRAM' | tr -d '"' | sort -u)
+for page in zepamag.6 zepaapp.6; do
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$pages/$page" 2>/dev/null)
+  for setting in $settings; do
+    grep -qE "^       $setting( |$)" <<<"$text" || fail "$page does not describe $setting"
+  done
+done
+exit $status
