@@ -3,10 +3,12 @@
 # (with sudo when not root), builds in build/, then runs what was asked for.
 #
 #   ./build.sh run zepamag|zepaapp   build and start a program
-#   ./build.sh test                  build and run every test, then again built with
-#                                    ASan+UBSan in build-sanitize/ (ZEPA_SANITIZE_TESTS=0 skips that)
+#   ./build.sh test                  build and run every test, then those that need no display
+#                                    built with ThreadSanitizer in build-tsan/ and with ASan+UBSan
+#                                    in build-sanitize/ (ZEPA_SANITIZE_TESTS=0 skips those two)
 #   ./build.sh build                 build only
-#   ./build.sh sanitize              only the sanitizer build and its tests
+#   ./build.sh sanitize              only the ASan+UBSan build and its tests
+#   ./build.sh tsan                  only the ThreadSanitizer build and its tests
 #   ./build.sh web                   the browser build: a static site in build-web/site
 #   ./build.sh serve [PORT]          the web build, served on http://127.0.0.1:PORT (8000)
 #   ./build.sh package               a Release build in build-package/ and from it the Debian
@@ -107,11 +109,47 @@ web_test_tools() {
   fi
 }
 
+# Every test once. Only the real-time window and terminal tests (label gui)
+# may take a second try, for a busy machine; each one that needed it is named.
+run_tests() {
+  local dir=$1 status=0
+  ctest --test-dir "$dir" -j"$jobs" -LE gui --output-on-failure || status=1
+  if ! ctest --test-dir "$dir" -L gui --output-on-failure; then
+    local failed_log="$dir/Testing/Temporary/LastTestsFailed.log" first_failed
+    first_failed=$(cut -d: -f2- "$failed_log")
+    echo "Second try for the real-time tests that failed:"
+    echo "$first_failed" | sed 's/^/  /'
+    # CTest rewrites its list of failed tests only when some fail again.
+    local still_failed=""
+    if ! ctest --test-dir "$dir" --rerun-failed --output-on-failure; then
+      status=1
+      still_failed=$(cut -d: -f2- "$failed_log")
+    fi
+    local name
+    while IFS= read -r name; do
+      grep -qxF "$name" <<<"$still_failed" || echo "needed a second try: $name"
+    done <<<"$first_failed"
+  fi
+  return $status
+}
+
 # The window and terminal tests run the programs in real time; under the
 # sanitizers they are left to the normal build.
 sanitize() {
   build build-sanitize -DZEPA_SANITIZE=ON
   ctest --test-dir build-sanitize -j"$jobs" -LE gui --output-on-failure
+}
+
+# The tests that need no display, built with ThreadSanitizer: the live
+# host's threads and the headless session's hand-overs stay race-free.
+# Address-space randomisation is turned off for them where the kernel's
+# wide randomisation would trip this compiler's ThreadSanitizer.
+tsan() {
+  build build-tsan -DZEPA_TSAN=ON
+  local fixed_layout=()
+  setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
+  TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
+    "${fixed_layout[@]}" ctest --test-dir build-tsan -j"$jobs" -LE gui --output-on-failure
 }
 case "${1:-}" in
   run)
@@ -123,9 +161,9 @@ case "${1:-}" in
   test)
     install_missing
     build build
-    # The real-time window and terminal tests get a second try on a busy machine.
-    ctest --test-dir build -j"$jobs" --output-on-failure --repeat until-pass:2
+    run_tests build
     if [ "${ZEPA_SANITIZE_TESTS:-1}" != 0 ]; then
+      tsan
       sanitize
     fi
     ;;
@@ -136,6 +174,10 @@ case "${1:-}" in
   sanitize)
     install_missing
     sanitize
+    ;;
+  tsan)
+    install_missing
+    tsan
     ;;
   web)
     web
@@ -163,7 +205,7 @@ case "${1:-}" in
     echo "made $(basename "$deb")"
     ;;
   *)
-    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize | web | serve [PORT] | package" >&2
+    echo "usage: $0 run zepamag|zepaapp | test | build | sanitize | tsan | web | serve [PORT] | package" >&2
     exit 2
     ;;
 esac

@@ -587,7 +587,9 @@ TEST_F(Applications, AWriteFailingPartWayKeepsTheEarlierFileAndEndsWithTheErrorN
   const int status = test::WaitStatusWithFileSizeLimit(400, [&] {
     Apply({"limited", {1, 2, 3}, "Mr Byte", "MB", "Y", {0}, {kOn, kOn, kOn}});
     s->RunToEnd();
-    return s->ExitCode().value_or(-1);
+    const int code = s->ExitCode().value_or(-1);
+    s.reset();  // the child ends with _exit: join the program thread first
+    return code;
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), EFBIG);
