@@ -50,6 +50,15 @@ void Machine::SnapshotInto(FrameCapture& frame) const {
                                                    crtc.regs[crtc::kCursorLocationLow]);
 }
 
+FrameCapture Machine::Snapshot() const {
+  FrameCapture frame;
+  SnapshotInto(frame);
+  frame.number = frames_completed_;
+  frame.start = next_frame_ - kDotsPerFrame;
+  frame.dac = dac.entries;
+  return frame;
+}
+
 void Machine::ResetVideoMode3() {
   for (std::size_t i = 0; i < text.size(); i += 2) {
     text[i] = 0x20;

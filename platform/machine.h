@@ -91,6 +91,9 @@ class Machine {
   void AdvanceTo(Dots time);
   std::uint64_t FramesCompleted() const { return frames_completed_; }
   const FrameCapture& LastFrame() const { return last_frame_; }
+  // The machine's state now, as a frame that would end here with no DAC
+  // writes in it: for a last picture after the program stopped, and reports.
+  FrameCapture Snapshot() const;
   int BeamLine() const;  // 0..448
   int BeamDot() const;   // 0..899
   // The next time after Now() at which Advance stops to capture a frame or

@@ -8,14 +8,7 @@ namespace {
 
 static_assert(kPictureWidth == kDisplayedDots && kPictureHeight == kDisplayedLines);
 
-constexpr int kCellWidth = 9;
-constexpr int kCellHeight = 16;
 constexpr int kDacEntries = 256;
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr std::uint8_t kCursorLineMask = 0x1F;
-constexpr std::uint8_t kCursorOffBit = 0x20;
-constexpr std::uint64_t kBlinkHalfFrames = 16;
-constexpr std::uint64_t kCursorHalfFrames = 8;
 
 // A pixel as it lies in memory: R, G, B, A bytes, whatever the host's byte order.
 using Pixel = std::uint32_t;
@@ -64,25 +57,6 @@ struct TextColours {
   }
 };
 
-// The cursor's scan-line span in its cell, or an empty span when not drawn.
-struct CursorSpan {
-  int cell = -1;
-  int first_line = 1, last_line = 0;
-
-  bool Covers(int cell_index, int line) const {
-    return cell_index == cell && line >= first_line && line <= last_line;
-  }
-};
-
-CursorSpan CursorFor(const FrameCapture& frame) {
-  const int first = frame.cursor_start & kCursorLineMask;
-  const int last = frame.cursor_end & kCursorLineMask;
-  const bool hidden = (frame.cursor_start & kCursorOffBit) != 0 || first > last;
-  const bool blink_on = (frame.number / kCursorHalfFrames) % 2 == 0;
-  if (hidden || !blink_on || frame.cursor_offset >= kColumns * kRows) return {};
-  return {frame.cursor_offset, first, last < kCellHeight ? last : kCellHeight - 1};
-}
-
 void DrawCell(std::uint8_t ch, std::uint8_t glyph_bits, Pixel fg, Pixel bg, Pixel* out) {
   const Pixel diff = fg ^ bg;
   const auto& masks = kGlyphMasks.rows[glyph_bits];
@@ -90,20 +64,20 @@ void DrawCell(std::uint8_t ch, std::uint8_t glyph_bits, Pixel fg, Pixel bg, Pixe
   out[8] = RepeatsEighthColumn(ch) ? out[7] : bg;
 }
 
-void DrawLine(const FrameCapture& frame, const TextColours& colours, const CursorSpan& cursor, bool blink_off,
-              int y, Pixel* out) {
-  const int row = y / kCellHeight;
-  const int line = y % kCellHeight;
+void DrawLine(const FrameCapture& frame, const TextColours& colours, const std::optional<CursorSpan>& cursor,
+              bool blink_off, int y, Pixel* out) {
+  const int row = y / kCellLines;
+  const int line = y % kCellLines;
   const std::uint8_t* cells = frame.text.data() + row * kColumns * 2;
   for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
     const std::uint8_t ch = cells[column * 2];
     const std::uint8_t attribute = cells[column * 2 + 1];
     const Pixel fg = colours.pixel[attribute & 0x0F];
     const Pixel bg = colours.pixel[(attribute >> 4) & 0x07];
-    const bool hide_glyph = blink_off && (attribute & kBlinkBit);
-    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellHeight + line];
+    const bool hide_glyph = blink_off && Blinks(attribute);
+    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
     DrawCell(ch, bits, fg, bg, out);
-    if (cursor.Covers(row * kColumns + column, line)) {
+    if (cursor && cursor->Covers(row, column, line)) {
       for (int x = 0; x < kCellWidth; ++x) out[x] = fg;
     }
   }
@@ -116,17 +90,10 @@ std::uint8_t DacTo8Bit(std::uint8_t v6) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
-std::uint8_t TextColourToDacIndex(int colour) {
-  colour &= 0x0F;
-  if (colour == 6) return 20;
-  if (colour >= 8) return static_cast<std::uint8_t>(56 + colour - 8);
-  return static_cast<std::uint8_t>(colour);
-}
-
 void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) {
   TextColours colours(frame.dac);
-  const CursorSpan cursor = CursorFor(frame);
-  const bool blink_off = (frame.number / kBlinkHalfFrames) % 2 == 1;
+  const std::optional<CursorSpan> cursor = VisibleCursor(frame);
+  const bool blink_off = !BlinkingTextShown(frame.number);
   auto next_write = frame.dac_writes.begin();
   Pixel line_pixels[kPictureWidth];
   for (int y = 0; y < kPictureHeight; ++y) {

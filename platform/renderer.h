@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/frame_view.h"
 
 namespace zepa {
 
@@ -13,16 +14,12 @@ inline constexpr int kPictureWidth = 720, kPictureHeight = 400;
 // sixth are dropped, as the DAC does.
 std::uint8_t DacTo8Bit(std::uint8_t v6);
 
-// The DAC entry that shows text colour 0-15 under the attribute palette that
-// mode 3 leaves: 0-5 and 7 themselves, 6 entry 20 (brown), 8-15 entries 56-63.
-std::uint8_t TextColourToDacIndex(int colour);
-
 // Fills kPictureWidth * kPictureHeight * 4 bytes, R, G, B, A (A = 255) per pixel.
 //  - 9x16 cells; the ninth column repeats the eighth pixel for characters
 //    C0h-DFh (the line-drawing range) and is background otherwise.
-//  - Attribute bit 7 blinks the foreground: off while (number / 16) is odd.
-//  - The cursor, when visible, covers all nine columns of its scan lines in
-//    the cell's foreground colour, shown while (number / 8) is even.
+//  - Attribute bit 7 blinks the foreground, hidden in the blink's off phase.
+//  - The visible cursor covers all nine columns of its scan lines in the
+//    cell's foreground colour.
 //  - Every line uses the DAC as it stood at its start: frame.dac with the
 //    writes of frame.dac_writes whose line is not after it.
 void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/crtc.h"
 #include "platform/types.h"
 
 namespace zepa {
@@ -18,14 +19,6 @@ inline constexpr std::uint16_t kCrtcIndex = 0x3D4;
 inline constexpr std::uint16_t kCrtcData = 0x3D5;
 inline constexpr std::uint16_t kInputStatus = 0x3DA;
 }  // namespace port
-
-namespace crtc {
-inline constexpr std::uint8_t kCursorStart = 0x0A;  // bit 5: cursor off
-inline constexpr std::uint8_t kCursorEnd = 0x0B;
-inline constexpr std::uint8_t kCursorLocationHigh = 0x0E;
-inline constexpr std::uint8_t kCursorLocationLow = 0x0F;
-inline constexpr std::uint8_t kCursorOffBit = 0x20;
-}  // namespace crtc
 
 namespace status {
 inline constexpr std::uint8_t kDisplayBlanked = 0x01;  // horizontal or vertical blanking

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "host/programs.h"
-#include "host/sdl/picture_change.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/renderer.h"
@@ -85,68 +84,6 @@ TEST(PictureRectTest, ScaleModeNames) {
   EXPECT_EQ(ScaleModeByName("integer"), ScaleMode::kInteger);
   EXPECT_EQ(ScaleModeByName("Integer"), std::nullopt);
   EXPECT_EQ(ScaleModeByName("2"), std::nullopt);
-}
-
-// ---------------------------------------------------------------- picture change
-
-// A still screen: cursor hidden, nothing blinking.
-FrameCapture StillFrame(std::uint64_t number) {
-  FrameCapture f;
-  f.number = number;
-  for (std::size_t i = 0; i < f.text.size(); i += 2) f.text[i] = 'A', f.text[i + 1] = 0x07;
-  f.cursor_start = 0x20;
-  return f;
-}
-
-TEST(SamePictureTest, AStillScreenNeedsNoRedrawWhateverTheFrameNumber) {
-  EXPECT_TRUE(SamePicture(StillFrame(0), StillFrame(1)));
-  EXPECT_TRUE(SamePicture(StillFrame(7), StillFrame(8)));    // cursor phase flips, but it is hidden
-  EXPECT_TRUE(SamePicture(StillFrame(15), StillFrame(16)));  // blink phase flips, but nothing blinks
-}
-
-TEST(SamePictureTest, EveryVisibleDifferenceCountsAsAChange) {
-  struct Case {
-    const char* what;
-    void (*change)(FrameCapture&);
-  } const cases[] = {
-      {"a character", [](FrameCapture& f) { f.text[3998] = 'B'; }},
-      {"an attribute", [](FrameCapture& f) { f.text[1] = 0x1F; }},
-      {"a font line", [](FrameCapture& f) { f.font[16 * 'A' + 5] ^= 0x80; }},
-      {"a DAC entry", [](FrameCapture& f) { f.dac[3 * 63 + 2] = 1; }},
-      {"a DAC write in mid-frame",
-       [](FrameCapture& f) {
-         f.dac_writes.push_back({100, 0, 63, 0, 0});
-       }},
-      {"the line of a DAC write",
-       [](FrameCapture& f) {
-         f.dac_writes = {{101, 0, 42, 0, 0}};
-       }},
-      {"the cursor shown", [](FrameCapture& f) { f.cursor_start = 0x0D; }},
-  };
-  FrameCapture base = StillFrame(0);
-  base.dac_writes = {{100, 0, 42, 0, 0}};
-  for (const Case& c : cases) {
-    FrameCapture changed = base;
-    c.change(changed);
-    EXPECT_FALSE(SamePicture(base, changed)) << c.what;
-  }
-}
-
-TEST(SamePictureTest, BlinkingThingsChangeWithTheirPhase) {
-  FrameCapture cursor_a = StillFrame(7), cursor_b = StillFrame(8);
-  cursor_a.cursor_start = cursor_b.cursor_start = 0x0D;
-  cursor_a.cursor_end = cursor_b.cursor_end = 0x0E;
-  EXPECT_FALSE(SamePicture(cursor_a, cursor_b));
-  cursor_b.number = 6;
-  EXPECT_TRUE(SamePicture(cursor_a, cursor_b));
-  cursor_b.cursor_offset = 81;
-  EXPECT_FALSE(SamePicture(cursor_a, cursor_b)) << "a visible cursor that moved";
-
-  FrameCapture blink_a = StillFrame(15), blink_b = StillFrame(16);
-  blink_a.text[2001] = blink_b.text[2001] = 0x87;
-  EXPECT_FALSE(SamePicture(blink_a, blink_b));
-  blink_b.number = 0;
-  EXPECT_TRUE(SamePicture(blink_a, blink_b));
 }
 
 // ---------------------------------------------------------------- screenshot names

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/frame_view.h"
 #include "platform/sha256.h"
 
 namespace zepa {
@@ -32,17 +33,16 @@ std::string Milliseconds(Dots t) {
 }  // namespace
 
 std::string StateReport(const Machine& m, std::optional<int> exit_code) {
-  const std::uint8_t start = m.crtc.regs[crtc::kCursorStart];
-  const std::uint8_t end = m.crtc.regs[crtc::kCursorEnd];
-  const int offset = m.crtc.regs[crtc::kCursorLocationHigh] << 8 | m.crtc.regs[crtc::kCursorLocationLow];
-  const bool visible = !(start & crtc::kCursorOffBit) && (start & 0x1F) <= (end & 0x1F);
+  const FrameCapture now = m.Snapshot();
+  const CursorView cursor = CursorOf(now);
   std::ostringstream json;
   json << "{\n  \"ms\": " << Milliseconds(m.Now()) << ",\n"
        << "  \"frames\": " << m.FramesCompleted() << ",\n"
-       << "  \"cursor\": {\"x\": " << offset % kColumns + 1 << ", \"y\": " << offset / kColumns + 1
-       << ", \"visible\": " << (visible ? "true" : "false") << ", \"start\": " << (m.bios_cursor_shape >> 8)
-       << ", \"end\": " << (m.bios_cursor_shape & 0xFF) << ", \"start_register\": " << int{start}
-       << ", \"end_register\": " << int{end} << "},\n"
+       << "  \"cursor\": {\"x\": " << cursor.column + 1 << ", \"y\": " << cursor.row + 1
+       << ", \"visible\": " << (cursor.enabled ? "true" : "false")
+       << ", \"start\": " << (m.bios_cursor_shape >> 8) << ", \"end\": " << (m.bios_cursor_shape & 0xFF)
+       << ", \"start_register\": " << int{now.cursor_start} << ", \"end_register\": " << int{now.cursor_end}
+       << "},\n"
        << "  \"window\": [" << m.con.window_x1 << ", " << m.con.window_y1 << ", " << m.con.window_x2 << ", "
        << m.con.window_y2 << "],\n"
        << "  \"attr\": " << int{m.con.attr} << ",\n  \"dac\": [";

@@ -93,19 +93,7 @@ bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
   return true;
 }
 
-FrameCapture LiveProgram::FinalFrame() const {
-  const Machine& m = machine_;
-  FrameCapture frame = m.LastFrame();
-  frame.number += 1;
-  frame.text = m.text;
-  frame.dac = m.dac.entries;
-  frame.dac_writes.clear();
-  frame.cursor_start = m.crtc.regs[crtc::kCursorStart];
-  frame.cursor_end = m.crtc.regs[crtc::kCursorEnd];
-  frame.cursor_offset = static_cast<std::uint16_t>(m.crtc.regs[crtc::kCursorLocationHigh] << 8 |
-                                                   m.crtc.regs[crtc::kCursorLocationLow]);
-  return frame;
-}
+FrameCapture LiveProgram::FinalFrame() const { return machine_.Snapshot(); }
 
 WallClock::TimePoint LiveProgram::WallTimeOf(Dots t) const {
   const auto ns = (t - machine_start_) * 1'000'000'000 / kDotsPerSecond;

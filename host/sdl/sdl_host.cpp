@@ -11,10 +11,10 @@
 
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
-#include "host/sdl/picture_change.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
+#include "platform/frame_view.h"
 #include "platform/renderer.h"
 
 namespace zepa {

@@ -6,16 +6,13 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/frame_view.h"
 #include "platform/renderer.h"
 
 namespace zepa {
 
 namespace {
 
-constexpr int kCellLines = 16;
-constexpr std::uint8_t kAttrBlink = 0x80;
-constexpr std::uint8_t kCursorOff = 0x20;  // CRTC 0Ah bit 5
-constexpr std::uint8_t kScanLineMask = 0x1F;
 // A cursor starting this low in the cell is drawn as an underline.
 constexpr int kUnderlineFromLine = 8;
 // Unchanged cells this close before a changed one are written again rather
@@ -43,29 +40,25 @@ TerminalColour ColourOf(const Palette& dac, int text_colour, ColourDepth depth) 
   return (TerminalColour{r} << 16) | (TerminalColour{g} << 8) | b;
 }
 
-TerminalCursor CursorOf(const FrameCapture& frame) {
+// The terminal blinks its cursor itself: only where the frame draws it counts.
+TerminalCursor TerminalCursorOf(const FrameCapture& frame) {
+  const std::optional<CursorSpan> drawn = CursorOf(frame).drawn;
+  if (!drawn) return TerminalCursor{};
   TerminalCursor cursor;
-  const int first = frame.cursor_start & kScanLineMask, last = frame.cursor_end & kScanLineMask;
-  cursor.visible = !(frame.cursor_start & kCursorOff) && first <= last && first < kCellLines &&
-                   frame.cursor_offset < kColumns * kRows;
-  cursor.row = frame.cursor_offset / kColumns;
-  cursor.column = frame.cursor_offset % kColumns;
-  cursor.shape = first >= kUnderlineFromLine ? CursorShape::kUnderline : CursorShape::kBlock;
-  if (!cursor.visible) cursor = TerminalCursor{};
+  cursor.visible = true;
+  cursor.row = drawn->row;
+  cursor.column = drawn->column;
+  cursor.shape = drawn->first_line >= kUnderlineFromLine ? CursorShape::kUnderline : CursorShape::kBlock;
   return cursor;
 }
 
 void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
 
-// Whether two frames show the same picture; cheaper than building it.
-bool SamePicture(const FrameCapture& a, const FrameCapture& b) {
-  return (a.number / 16) % 2 == (b.number / 16) % 2 && a.cursor_start == b.cursor_start &&
-         a.cursor_end == b.cursor_end && a.cursor_offset == b.cursor_offset && a.text == b.text &&
-         a.font == b.font && a.dac == b.dac && a.dac_writes.size() == b.dac_writes.size() &&
-         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
-                    [](const DacWrite& x, const DacWrite& y) {
-                      return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
-                    });
+// Whether the terminal shows two frames alike; cheaper than building the
+// picture. The terminal blinks its cursor itself.
+bool SameTerminalPicture(const FrameCapture& a, const FrameCapture& b) {
+  const FrameDifference d = Difference(a, b);
+  return !(d.text || d.font || d.palette || d.cursor || d.blink_phase);
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
   TerminalPicture picture;
   Palette dac = frame.dac;
   std::size_t next_write = 0;
-  const bool blink_hidden = (frame.number / 16) % 2 == 1;
+  const bool blink_hidden = !BlinkingTextShown(frame.number);
   for (int row = 0; row < kRows; ++row) {
     const int middle_line = row * kCellLines + kCellLines / 2;
     for (; next_write < frame.dac_writes.size() && frame.dac_writes[next_write].line <= middle_line;
@@ -109,16 +102,16 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
       TerminalCell& look = picture.cells[cell];
       look.glyph = characters[frame.text[cell * 2]];
       look.bg = colours[(attr >> 4) & 7];
-      look.fg = (attr & kAttrBlink) && blink_hidden ? look.bg : colours[attr & 15];
+      look.fg = Blinks(attr) && blink_hidden ? look.bg : colours[attr & 15];
     }
   }
-  picture.cursor = CursorOf(frame);
+  picture.cursor = TerminalCursorOf(frame);
   return picture;
 }
 
 void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   // A still screen is the common case (menus, pages waiting for a key).
-  if (valid_ && SamePicture(frame, last_frame_)) return;
+  if (valid_ && SameTerminalPicture(frame, last_frame_)) return;
   last_frame_.number = frame.number;
   last_frame_.text = frame.text;
   last_frame_.font = frame.font;

@@ -56,8 +56,8 @@ struct TerminalPicture {
 
 // Each row takes its colours from the DAC as it stood at the row's middle
 // scan line, so a raster band rewriting an entry line by line shows as a
-// band of row colours. Blinking text loses its foreground while
-// (number / 16) is odd. Each code shows as `characters` (of the frame's font) says.
+// band of row colours. Blinking text loses its foreground in the
+// blink's off phase. Each code shows as `characters` (of the frame's font) says.
 TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
                                const GlyphCharacters& characters);
 

@@ -1,0 +1,173 @@
+#include "platform/frame_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/crtc.h"
+
+namespace zepa {
+
+namespace {
+
+constexpr std::uint64_t kCursorBlinkFrames = 8;
+constexpr std::uint64_t kTextBlinkFrames = 16;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr int kRowBytes = kColumns * 2;
+
+bool OnPhase(std::uint64_t frame_number, std::uint64_t frames) { return (frame_number / frames) % 2 == 0; }
+
+bool SameWrite(const DacWrite& x, const DacWrite& y) {
+  return x.line == y.line && x.index == y.index && x.r == y.r && x.g == y.g && x.b == y.b;
+}
+
+bool SameWrites(const FrameCapture& a, const FrameCapture& b) {
+  return std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(), b.dac_writes.end(),
+                    SameWrite);
+}
+
+bool RowBlinks(const ScreenImage& text, int row) {
+  for (int column = 0; column < kColumns; ++column) {
+    if (Blinks(text[row * kRowBytes + column * 2 + 1])) return true;
+  }
+  return false;
+}
+
+// The red, green, blue of the 16 text colours, following a frame's DAC
+// writes line by line.
+class TextColourWalk {
+ public:
+  explicit TextColourWalk(const FrameCapture& frame) : frame_(frame) {
+    std::copy(frame.dac.begin(), frame.dac.end(), dac_.begin());
+  }
+  // Applies the writes shown from `line` on; true when any was applied.
+  bool AdvanceTo(int line) {
+    bool applied = false;
+    for (; next_ < frame_.dac_writes.size() && frame_.dac_writes[next_].line <= line; ++next_) {
+      const DacWrite& w = frame_.dac_writes[next_];
+      dac_[w.index * 3] = w.r, dac_[w.index * 3 + 1] = w.g, dac_[w.index * 3 + 2] = w.b;
+      applied = true;
+    }
+    return applied;
+  }
+  bool SameColours(const TextColourWalk& other) const {
+    for (int colour = 0; colour < 16; ++colour) {
+      const int entry = TextColourToDacIndex(colour) * 3;
+      if (std::memcmp(&dac_[entry], &other.dac_[entry], 3) != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  const FrameCapture& frame_;
+  Palette dac_{};
+  std::size_t next_ = 0;
+};
+
+void MarkCursor(const std::optional<CursorSpan>& span, LineSet& lines) {
+  if (!span) return;
+  for (int line = span->first_line; line <= span->last_line; ++line) lines.set(span->row * kCellLines + line);
+}
+
+void MarkRow(int row, LineSet& lines) {
+  for (int line = 0; line < kCellLines; ++line) lines.set(row * kCellLines + line);
+}
+
+}  // namespace
+
+bool CursorBlinkShown(std::uint64_t frame_number) { return OnPhase(frame_number, kCursorBlinkFrames); }
+
+bool BlinkingTextShown(std::uint64_t frame_number) { return OnPhase(frame_number, kTextBlinkFrames); }
+
+bool Blinks(std::uint8_t attribute) { return (attribute & kBlinkBit) != 0; }
+
+bool AnythingBlinks(const ScreenImage& text) {
+  for (std::size_t i = 1; i < text.size(); i += 2) {
+    if (Blinks(text[i])) return true;
+  }
+  return false;
+}
+
+std::uint8_t TextColourToDacIndex(int colour) {
+  colour &= 0x0F;
+  if (colour == 6) return 20;
+  if (colour >= 8) return static_cast<std::uint8_t>(56 + colour - 8);
+  return static_cast<std::uint8_t>(colour);
+}
+
+CursorView CursorOf(std::uint8_t start_register, std::uint8_t end_register, std::uint16_t offset) {
+  CursorView view;
+  view.first_line = start_register & crtc::kScanLineMask;
+  view.last_line = end_register & crtc::kScanLineMask;
+  view.enabled = (start_register & crtc::kCursorOffBit) == 0 && view.first_line <= view.last_line;
+  view.row = offset / kColumns;
+  view.column = offset % kColumns;
+  if (view.enabled && offset < kColumns * kRows && view.first_line < kCellLines) {
+    view.drawn = CursorSpan{view.row, view.column, view.first_line, std::min(view.last_line, kCellLines - 1)};
+  }
+  return view;
+}
+
+CursorView CursorOf(const FrameCapture& frame) {
+  return CursorOf(frame.cursor_start, frame.cursor_end, frame.cursor_offset);
+}
+
+std::optional<CursorSpan> VisibleCursor(const FrameCapture& frame) {
+  if (!CursorBlinkShown(frame.number)) return std::nullopt;
+  return CursorOf(frame).drawn;
+}
+
+FrameDifference Difference(const FrameCapture& a, const FrameCapture& b) {
+  FrameDifference d;
+  d.text = a.text != b.text;
+  d.font = a.font != b.font;
+  d.palette = a.dac != b.dac || !SameWrites(a, b);
+  const std::optional<CursorSpan> cursor_a = CursorOf(a).drawn, cursor_b = CursorOf(b).drawn;
+  d.cursor = cursor_a != cursor_b;
+  d.cursor_phase = !d.cursor && cursor_a && CursorBlinkShown(a.number) != CursorBlinkShown(b.number);
+  d.blink_phase = BlinkingTextShown(a.number) != BlinkingTextShown(b.number) &&
+                  (AnythingBlinks(a.text) || AnythingBlinks(b.text));
+  return d;
+}
+
+bool SamePicture(const FrameCapture& a, const FrameCapture& b) { return !Difference(a, b).Any(); }
+
+LineSet ChangedLines(const FrameCapture& a, const FrameCapture& b) {
+  LineSet lines;
+  const bool same_font = a.font == b.font;
+  const bool blink_flips = BlinkingTextShown(a.number) != BlinkingTextShown(b.number);
+  for (int row = 0; row < kRows; ++row) {
+    const std::uint8_t* cells_a = a.text.data() + row * kRowBytes;
+    const std::uint8_t* cells_b = b.text.data() + row * kRowBytes;
+    if (std::memcmp(cells_a, cells_b, kRowBytes) != 0 || (blink_flips && RowBlinks(a.text, row))) {
+      MarkRow(row, lines);
+      continue;
+    }
+    if (same_font) continue;
+    for (int line = 0; line < kCellLines; ++line) {
+      for (int column = 0; column < kColumns; ++column) {
+        const int glyph_row = cells_a[column * 2] * kCellLines + line;
+        if (a.font[glyph_row] != b.font[glyph_row]) {
+          lines.set(row * kCellLines + line);
+          break;
+        }
+      }
+    }
+  }
+  TextColourWalk colours_a(a), colours_b(b);
+  bool same_colours = colours_a.SameColours(colours_b);
+  for (int line = 0; line < kDisplayedLines; ++line) {
+    const bool moved_a = colours_a.AdvanceTo(line);
+    const bool moved_b = colours_b.AdvanceTo(line);
+    if (moved_a || moved_b) same_colours = colours_a.SameColours(colours_b);
+    if (!same_colours) lines.set(line);
+  }
+  const std::optional<CursorSpan> cursor_a = VisibleCursor(a), cursor_b = VisibleCursor(b);
+  if (cursor_a != cursor_b) {
+    MarkCursor(cursor_a, lines);
+    MarkCursor(cursor_b, lines);
+  }
+  return lines;
+}
+
+}  // namespace zepa
