@@ -171,6 +171,14 @@ TEST(AppgenScreens, FormLeavesTheHintRowBlankAndTexturesTheQuestionRows) {
   }
 }
 
+// The logo stands one row below the top edge: row 1 is clear between the
+// filler at the sides, so the logo does not look cut off by the screen.
+TEST(AppgenScreens, FormLogoKeepsAMarginUnderTheTopEdge) {
+  const Screen form(content::kFormScreen);
+  EXPECT_EQ(form.Text(14, 1, 55), std::string(55, ' '));
+  EXPECT_NE(form.Text(14, 2, 55).find_first_not_of(' '), std::string::npos) << "no logo in row 2";
+}
+
 TEST(AppgenScreens, ClosingScreensShowTheConfiguredMailAddress) {
   const std::string mail = BuildSetting("ZEPA_APP_MAIL");
   ASSERT_FALSE(mail.empty());

@@ -148,6 +148,18 @@ TEST(ContentsScreen, CarriesTheEmblemAndATitleBar) {
   EXPECT_NE(bar.find("#06"), std::string::npos);
 }
 
+// The title bar is the panel's header: it reaches the panel's right edge
+// (column 78) and no further.
+TEST(ContentsScreen, TitleBarEndsAtThePanelsRightEdge) {
+  EXPECT_NE(AttrAt(kContentsScreen, 78, 1) & 0x70, 0) << "the bar stops short of column 78";
+  for (int row = 1; row <= 2; ++row) {
+    for (const int column : {79, 80}) {
+      EXPECT_EQ(CharAt(kContentsScreen, column, row), 32) << "column " << column << " row " << row;
+      EXPECT_EQ(AttrAt(kContentsScreen, column, row) & 0x70, 0) << "column " << column << " row " << row;
+    }
+  }
+}
+
 TEST(ExitScreen, IsArtNotABlankScreen) {
   int drawn = 0;
   for (int row = 1; row <= 25; ++row) {
