@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "packaging/window_icon.h"
 #include "platform/renderer.h"
 
 namespace zepa {
@@ -84,6 +85,18 @@ SDL_Point InitialWindowSize(int desktop_w, int desktop_h, ScaleMode mode) {
   return SDL_Point{fit.w, fit.h};
 }
 
+// The program's own icon, the one its menu entry shows (the title names the program).
+static void SetWindowIcon(SDL_Window* window, const std::string& program) {
+  const std::span<const std::uint8_t> icon = WindowIconOf(program);
+  if (icon.empty()) return;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.data()), kWindowIconSize,
+                                         kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
   SDL_Rect usable{0, 0, kDefaultWindowW, kDefaultWindowH};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -95,6 +108,7 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
     return;
   }
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth / 2, kPictureHeight / 2);
+  SetWindowIcon(window_.get(), title);
   if (!CreateRenderer()) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     return;
