@@ -3,6 +3,7 @@
 // in-memory file system and offered as downloads when it ends.
 #include <emscripten.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@ constexpr int kHostFailure = 1;
 const std::filesystem::path kProgramFolder = "/run";
 
 std::unique_ptr<zepa::WebHost> running;
+std::array<std::array<char, 64>, 2> key_texts{};
 
 // A fresh, empty current directory for each run, so a restart offers only its own files.
 void EnterEmptyFolder() {
@@ -55,11 +57,16 @@ EMSCRIPTEN_KEEPALIVE int zepa_run(const char* name) {
   return code;
 }
 
+// Where the page writes a key press's KeyboardEvent.key (0) and .code (1),
+// NUL-terminated, before calling zepa_key. Exports are called directly, not
+// through ccall, as a program may be suspended in the middle of its run.
+EMSCRIPTEN_KEEPALIVE char* zepa_key_text(int which) { return key_texts[which == 0 ? 0 : 1].data(); }
+
 // A key press from the page: the WebKeyAction it means. A keystroke goes to
 // the running program; the page carries out the host's own actions.
-EMSCRIPTEN_KEEPALIVE int zepa_key(const char* key, const char* code, int ctrl, int alt, int shift) {
-  const zepa::WebKey web_key =
-      zepa::KeyOfBrowserEvent(key, code, {.ctrl = ctrl != 0, .alt = alt != 0, .shift = shift != 0});
+EMSCRIPTEN_KEEPALIVE int zepa_key(int ctrl, int alt, int shift) {
+  const zepa::WebKey web_key = zepa::KeyOfBrowserEvent(
+      key_texts[0].data(), key_texts[1].data(), {.ctrl = ctrl != 0, .alt = alt != 0, .shift = shift != 0});
   if (running && web_key.action == zepa::WebKeyAction::kKeystroke) running->PostKey(web_key.stroke);
   if (running && web_key.action == zepa::WebKeyAction::kBreak) running->PostBreak();
   return static_cast<int>(web_key.action);

@@ -1,6 +1,7 @@
 // The music's way out: an AudioWorklet playing the 48000 Hz stereo frames the
 // program's thread sends, resampled to the context's own rate. It reports
-// the loudest sample of every tenth of a second back to the page.
+// the loudest sample of every tenth of a second back to the page, and
+// whether the queue ran dry in it.
 class ZepaAudio extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -14,6 +15,7 @@ class ZepaAudio extends AudioWorkletProcessor {
     this.prev = [0, 0];
     this.cur = [0, 0];
     this.peak = 0;
+    this.starved = false;
     this.reportFrames = 0;
     this.played = 0;
     this.port.onmessage = (event) => this.enqueue(event.data);
@@ -37,7 +39,10 @@ class ZepaAudio extends AudioWorkletProcessor {
       this.chunks.shift();
       this.at = 0;
     }
-    if (!this.chunks.length) return [0, 0];  // nothing queued: silence
+    if (!this.chunks.length) {
+      this.starved = true;  // nothing queued: silence
+      return [0, 0];
+    }
     const chunk = this.chunks[0];
     const frame = [chunk[this.at * 2], chunk[this.at * 2 + 1]];
     this.at += 1;
@@ -63,8 +68,9 @@ class ZepaAudio extends AudioWorkletProcessor {
     this.played += left.length;
     this.reportFrames += left.length;
     if (this.reportFrames >= sampleRate / 10) {
-      this.port.postMessage({ peak: this.peak, played: this.played, time: currentTime });
+      this.port.postMessage({ peak: this.peak, starved: this.starved, played: this.played });
       this.peak = 0;
+      this.starved = false;
       this.reportFrames = 0;
     }
     return true;

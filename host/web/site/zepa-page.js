@@ -15,7 +15,7 @@
   const program = new URLSearchParams(location.search).get('program');
 
   const zepa = window.zepa = {
-    program, state: 'loading', exitCode: null, presented: 0,
+    program, state: 'loading', exitCode: null, presented: 0, turns: 0,
     audio: { state: 'off', reports: [] }, downloads: [], pictures: 0,
   };
   let module = null;
@@ -31,6 +31,8 @@
   let wake = null;
   const page = {
     wait(ms) {
+      zepa.turns += 1;
+      zepa.lastWaitMs = ms;
       return new Promise((resolve) => {
         const done = () => { clearTimeout(timer); wake = null; resolve(); };
         const timer = setTimeout(done, ms);
@@ -142,8 +144,9 @@
   function onKey(event) {
     startAudio();
     if (zepa.state !== 'running') return;
-    const action = module.ccall('zepa_key', 'number', ['string', 'string', 'number', 'number', 'number'],
-                                [event.key, event.code, event.ctrlKey, event.altKey, event.shiftKey]);
+    module.stringToUTF8(event.key, module._zepa_key_text(0), 64);
+    module.stringToUTF8(event.code, module._zepa_key_text(1), 64);
+    const action = module._zepa_key(event.ctrlKey, event.altKey, event.shiftKey);
     if (action === kActions.none) return;
     // The program's keys never scroll, move the focus or leave the page.
     event.preventDefault();
@@ -158,7 +161,15 @@
     zepa.downloads = [];
     zepa.state = 'running';
     zepa.exitCode = null;
-    const code = await module.ccall('zepa_run', 'number', ['string'], [program], { async: true });
+    let code;
+    try {
+      code = await module.ccall('zepa_run', 'number', ['string'], [program], { async: true });
+    } catch (error) {
+      zepa.state = 'failed';
+      zepa.error = String(error);
+      say(`The program stopped: ${error}`);
+      return;
+    }
     zepa.exitCode = code;
     zepa.state = 'ended';
     $('ended-text').textContent = `${program} ended with exit code ${code}.`;
