@@ -1,11 +1,10 @@
 #include "host/web/web_host.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
-#include "host/sdl/picture_change.h"
+#include "host/base/program.h"
 #include "host/web/web_page.h"
+#include "platform/frame_view.h"
 #include "platform/renderer.h"
 #include "platform/sound.h"
 
@@ -26,7 +25,6 @@ constexpr int kBlinkFrames = 8;
 constexpr double kAudioLeadFrames = kSampleRateHz * 0.2;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
-constexpr int kProgramFailure = 70;
 }  // namespace
 
 WebHost::WebHost() : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {}
@@ -34,14 +32,7 @@ WebHost::WebHost() : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {}
 int WebHost::Run(const ProgramFn& program) {
   wall_start_ms_ = last_turn_ms_ = silent_start_ms_ = web_page::NowMs();
   machine_start_ = machine_.Now();
-  int code = kProgramFailure;
-  try {
-    code = program(machine_);
-  } catch (const ProgramEnd& end) {
-    code = end.code;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "program failed: %s\n", error.what());
-  }
+  const int code = RunProgramThread(program, machine_).value_or(kProgramFailedExit);
   FeedAudio();
   Present();
   return code;

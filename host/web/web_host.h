@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/headless/headless_session.h"
+#include "host/base/program.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
