@@ -234,6 +234,33 @@ TEST(GeneratorFont, DrawsEveryPrintedCharacterInItsOwnDesign) {
   }
 }
 
+// The field editor takes the accented letters and signs 128-167 as well, so
+// they are drawn in the face too: none is the ROM's, none repeats another or
+// an unaccented letter, and those without a descender stand on the baseline.
+TEST(GeneratorFont, DrawsTheAccentedLettersTheFieldEditorTakes) {
+  std::set<std::array<std::uint8_t, 16>> shapes;
+  for (const std::uint8_t code : PrintedCharacters()) shapes.insert(Glyph(content::kGeneratorFont, code));
+  const auto lowest_row = [](const std::array<std::uint8_t, 16>& glyph) {
+    int lowest = -1;
+    for (int r = 0; r < 16; ++r) {
+      if (glyph[r] != 0) lowest = r;
+    }
+    return lowest;
+  };
+  const int baseline = lowest_row(Glyph(content::kGeneratorFont, 'a'));
+  // Ç ç (cedilla), ÿ, ¢ and ƒ reach below the baseline; ª and º are raised.
+  const std::set<int> off_baseline = {128, 135, 152, 155, 159, 166, 167};
+  for (int code = 128; code <= 167; ++code) {
+    const auto glyph = Glyph(content::kGeneratorFont, static_cast<std::uint8_t>(code));
+    EXPECT_NE(glyph, Glyph(content::kRomFont, static_cast<std::uint8_t>(code)))
+        << "glyph " << code << " is the ROM's";
+    EXPECT_TRUE(shapes.insert(glyph).second) << "glyph " << code << " repeats another";
+    if (!off_baseline.contains(code)) {
+      EXPECT_EQ(lowest_row(glyph), baseline) << "glyph " << code;
+    }
+  }
+}
+
 TEST(GeneratorFont, KeepsTheAdaptersBlocksAndLines) {
   // The logo and the frames are drawn with these; they must join as the ROM's do.
   for (const std::uint8_t code : {176, 177, 178, 179, 196, 218, 191, 192, 217, 219, 220, 223, 221, 222}) {

@@ -175,7 +175,7 @@ std::set<int> RedrawnCodes() {
   for (int c = 'A'; c <= 'Z'; ++c) codes.insert(c);
   for (int c = 'a'; c <= 'z'; ++c) codes.insert(c);
   for (int c = '0'; c <= '9'; ++c) codes.insert(c);
-  for (const char c : std::string_view("!\"#$%&'()*+,-./:;<=>?")) codes.insert(c);
+  for (const char c : std::string_view("!\"#%&'(),-./:;=?@[\\]~")) codes.insert(c);
   for (int c = 128; c <= 167; ++c) codes.insert(c);
   for (int c = 224; c <= 236; ++c) codes.insert(c);
   for (const int c : {171, 172, 227, 241, 246, 179, 195, 180}) codes.insert(c);
