@@ -325,16 +325,57 @@ TEST_F(PainterTest, In256ColoursAFadeStepBelowTheCubesResolutionSendsNothing) {
   EXPECT_EQ(vt.At(0, 1).fg, 231u);
 }
 
-TEST(LeaveSequence, ResetsColoursShowsTheCursorAndMovesBelowTheScreen) {
-  VirtualTerminal vt;
-  vt.Replay("\x1b[38;2;1;2;3m\x1b[?25l\x1b[3;3Hx");
-  vt.Replay(LeaveSequence());
-  EXPECT_TRUE(vt.cursor_visible);
-  EXPECT_EQ(vt.fg, VirtualTerminal::kDefault);
-  EXPECT_EQ(vt.bg, VirtualTerminal::kDefault);
-  EXPECT_EQ(vt.cursor_style, 0);
-  EXPECT_EQ(vt.column, 0);
-  EXPECT_EQ(vt.scrolled, 1);  // a 25-row terminal scrolls up one line to make room below the screen
+TEST(LeaveSequence, ResetsColoursAndShowsTheCursorWhereItIsToldWithoutScrolling) {
+  struct Case {
+    const char* label;
+    std::optional<TerminalPosition> at;
+    int row, column;
+  };
+  const Case cases[] = {
+      {"start of the last row", TerminalPosition{24, 0}, 24, 0},
+      {"where the program left its cursor", TerminalPosition{3, 7}, 3, 7},
+      {"nowhere in particular: stays", std::nullopt, 2, 3},
+  };
+  for (const Case& c : cases) {
+    VirtualTerminal vt;
+    vt.Replay("\x1b[38;2;1;2;3m\x1b[?25l\x1b[1 q\x1b[3;3Hx");
+    vt.Replay(LeaveSequence(c.at));
+    EXPECT_TRUE(vt.cursor_visible) << c.label;
+    EXPECT_EQ(vt.fg, VirtualTerminal::kDefault) << c.label;
+    EXPECT_EQ(vt.bg, VirtualTerminal::kDefault) << c.label;
+    EXPECT_EQ(vt.cursor_style, 0) << c.label;
+    EXPECT_EQ(vt.row, c.row) << c.label;
+    EXPECT_EQ(vt.column, c.column) << c.label;
+    EXPECT_EQ(vt.scrolled, 0) << c.label;
+    EXPECT_EQ(vt.At(2, 2).glyph, U'x') << c.label;
+  }
+}
+
+TEST_F(PainterTest, InALargerTerminalThePictureSitsAtItsOriginAndTheRestStaysBlank) {
+  vt = VirtualTerminal(120, 40);
+  painter(ColourDepth::kTrueColour).SetOrigin(TerminalPosition{7, 20});
+  frame.cursor_start = 0x0D, frame.cursor_offset = 24 * kColumns + 79;
+  Paint();
+  SetCell(frame, 79, 24, 'Q', 0x1F);  // the last cell, where a terminal of 80 columns would wrap
+  SetCell(frame, 0, 0, 'P', 0x1F);
+  Paint();
+  const TerminalPicture want = PictureOfFrame(frame, ColourDepth::kTrueColour, CharactersOfFont(frame.font));
+  for (int r = 0; r < 40; ++r) {
+    for (int c = 0; c < 120; ++c) {
+      const bool inside = r >= 7 && r < 7 + kRows && c >= 20 && c < 20 + kColumns;
+      const VirtualTerminal::Cell& got = vt.At(r, c);
+      if (!inside) {
+        ASSERT_EQ(got.glyph, U' ') << c << "," << r;
+        continue;
+      }
+      const TerminalCell& cell = want.cells[(r - 7) * kColumns + (c - 20)];
+      ASSERT_TRUE(cell.LooksLike(TerminalCell{got.glyph, got.fg, got.bg})) << c << "," << r;
+    }
+  }
+  EXPECT_EQ(vt.At(7 + 24, 20 + 79).glyph, U'Q');
+  EXPECT_EQ(vt.row, 7 + 24);
+  EXPECT_EQ(vt.column, 20 + 79);
+  EXPECT_EQ(vt.scrolled, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -18,6 +19,7 @@
 
 #include "host/headless/headless_session.h"
 #include "host/programs.h"
+#include "host/terminal/glyph_characters.h"
 #include "host/terminal/screen_painter.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -131,6 +133,7 @@ class TerminalRun {
     for (std::string line; std::getline(s, line);) lines.push_back(line);
     return lines;
   }
+  const std::string& Dir() const { return dir_; }
   int ProgramPid() const {
     const std::string pane = RightTrim(Tmux("display -p -t run '#{pane_pid}'"));
     const std::string child = RightTrim(Shell("ps -o pid= --ppid " + pane));
@@ -169,16 +172,14 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
-// The headless screen as the terminal shows it: 0 and 255 as blanks,
-// trailing blanks trimmed like tmux does.
-std::vector<std::string> HeadlessLines(const HeadlessSession& session) {
+// The headless screen as the terminal shows it: each glyph as the character
+// it looks like in the loaded font, trailing blanks trimmed like tmux does.
+std::vector<std::string> HeadlessLines(HeadlessSession& session) {
+  const GlyphCharacters characters = CharactersOfFont(session.machine().LastFrame().font);
   std::vector<std::string> lines;
   for (int y = 1; y <= kRows; ++y) {
     std::string line;
-    for (int x = 1; x <= kColumns; ++x) {
-      const std::uint8_t ch = session.CharAt(x, y);
-      AppendUtf8(line, ch == 0 || ch == 255 ? U' ' : Cp437ToUnicode(ch));
-    }
+    for (int x = 1; x <= kColumns; ++x) AppendUtf8(line, characters[session.CharAt(x, y)]);
     lines.push_back(RightTrim(line));
   }
   return lines;
@@ -192,10 +193,16 @@ std::vector<std::string> PaneLines(const TerminalRun& run) {
 }
 
 // The pane shows the headless screen, waiting a while for it to get there.
-void ExpectPaneShows(const TerminalRun& run, const HeadlessSession& session,
-                     std::chrono::milliseconds timeout) {
+void ExpectPaneShows(const TerminalRun& run, HeadlessSession& session, std::chrono::milliseconds timeout) {
   const std::vector<std::string> want = HeadlessLines(session);
   run.WaitFor([&](const std::string&) { return PaneLines(run) == want; }, timeout);
+  const std::vector<std::string> got = PaneLines(run);
+  for (int y = 0; y < kRows; ++y) EXPECT_EQ(got[y], want[y]) << "row " << y + 1;
+}
+
+// After the program has ended: the pane keeps every row of its last screen.
+void ExpectLastScreenKept(const TerminalRun& run, HeadlessSession& session) {
+  const std::vector<std::string> want = HeadlessLines(session);
   const std::vector<std::string> got = PaneLines(run);
   for (int y = 0; y < kRows; ++y) EXPECT_EQ(got[y], want[y]) << "row " << y + 1;
 }
@@ -215,15 +222,15 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   HeadlessSession reader(*ProgramByName("zepamag"));
   reader.Idle();
 
-  TerminalRun run("zepamag", 70, 20);
-  ASSERT_TRUE(
-      run.WaitFor([](const std::string& t) { return Contains(t, "zepamag needs an 80x25 terminal"); }, 5s))
+  // Too narrow: the message is wrapped whole into the pane, and a key
+  // pressed meanwhile waits until the picture can be seen.
+  TerminalRun run("zepamag", 40, 20);
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "bigger to go on."); }, 5s))
       << run.Text();
-  run.Tmux("resize-window -t run -x 80 -y 25");
-  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return !Contains(t, "needs an 80x25"); }, 3s))
-      << run.Text();
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Contains(run.Text(), "zepamag needs an 80x25 terminal, this")) << run.Text();
   run.Keys("Space");
+  std::this_thread::sleep_for(300ms);
+  run.Tmux("resize-window -t run -x 80 -y 25");
   reader.Press("Space");
 
   // The contents menu: its entries at column 61, blue, the chosen one light cyan.
@@ -256,8 +263,7 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   reader.Press("Down");
   ExpectPaneShows(run, reader, 3s);
 
-  // Back to the menu and out: exit code 0, the last screen left in place
-  // (one line up: the cursor went below it).
+  // Back to the menu and out: exit code 0, the last screen left in place.
   run.Keys("Escape");
   reader.Press("Esc");
   std::this_thread::sleep_for(300ms);
@@ -267,13 +273,17 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   EXPECT_EQ(run.WaitForExit(15s), std::optional<int>(0));
   EXPECT_EQ(reader.ExitCode(), std::optional<int>(0));
   run.ExpectModesRestored();
-  const std::vector<std::string> want = HeadlessLines(reader);
-  const std::vector<std::string> got = PaneLines(run);
-  for (int y = 1; y < kRows; ++y) EXPECT_EQ(got[y - 1], want[y]) << "row " << y + 1;
+  ExpectLastScreenKept(run, reader);
 }
 
-TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheModesComeBack) {
+TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheWholeLastScreenStays) {
   SKIP_WITHOUT("zepamag");
+  HeadlessSession reader(*ProgramByName("zepamag"));
+  reader.Idle();
+  reader.Press("Space");
+  reader.Key("CtrlBreak");
+  reader.RunToEnd();
+
   TerminalRun run("zepamag", 80, 25);
   std::this_thread::sleep_for(1s);
   run.Keys("Space");
@@ -283,30 +293,82 @@ TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheModesComeBack) {
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
   run.ExpectModesRestored();
   EXPECT_TRUE(Contains(run.Text(), "^C")) << run.Text();
+  ExpectLastScreenKept(run, reader);
 }
 
-TEST(TerminalHost, GeneratorFormTakesTypedTextAndSigtermEndsItCleanly) {
-  SKIP_WITHOUT("zepaapp");
-  HeadlessSession generator(*ProgramByName("zepaapp"));
-  generator.Idle();  // the logo has been built and the prompt waits
-
-  TerminalRun run("zepaapp", 80, 25);
-  ExpectPaneShows(run, generator, 40s);
-  run.Keys("Enter");
-  generator.Press("Enter");
-  ExpectPaneShows(run, generator, 10s);
-  run.Keys("Escape");  // start the application with no position chosen
-  generator.Press("Esc");
-  ExpectPaneShows(run, generator, 10s);
-  run.Keys("Zed");
-  generator.Type("Zed");
-  ExpectPaneShows(run, generator, 3s);
-
+TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
+  SKIP_WITHOUT("zepamag");
+  TerminalRun run("zepamag", 80, 25);
+  std::this_thread::sleep_for(1s);
   const int pid = run.ProgramPid();
   ASSERT_GT(pid, 0);
   kill(pid, SIGTERM);
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
   run.ExpectModesRestored();
+}
+
+// The personal form's nine answers, each ended with Enter.
+const char* const kAnswers[] = {"Zed Zebra the Third",
+                                "ZZ",
+                                "Zoe Quentin Public",
+                                "zed.zebra@zepa.example.org",
+                                "555-0142",
+                                "555-0199",
+                                "12 Sample Lane, Flat 3",
+                                "Exampleton Upper Town",
+                                "EX 01234 Examplia"};
+
+TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {
+  SKIP_WITHOUT("zepaapp");
+  // The same keys headless, in a directory of its own for its application file.
+  const std::filesystem::path scratch = test::MakeTempDir("zepa-terminal-paste-");
+  ASSERT_FALSE(scratch.empty());
+  HeadlessSession generator(*ProgramByName("zepaapp"));
+  {
+    test::CurrentDirectory in(scratch);
+    generator.Idle();  // the logo has been built and the prompt waits
+    generator.Press("Enter");
+    generator.Press("Esc");  // start the application with no position chosen
+    for (const char* answer : kAnswers) {
+      generator.Type(answer);
+      generator.Press("Enter");
+    }
+    generator.Press("Enter");  // past the mailing instructions
+    generator.RunToEnd();
+  }
+  std::filesystem::remove_all(scratch);
+  ASSERT_EQ(generator.ExitCode(), std::optional<int>(0));
+
+  TerminalRun run("zepaapp", 80, 25);
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Enter Key NOW"); }, 40s))
+      << run.Text();
+  run.Keys("Enter");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit ZEPAs AppGen"); }, 10s))
+      << run.Text();
+  run.Keys("Escape");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Personal"); }, 10s)) << run.Text();
+  std::this_thread::sleep_for(300ms);
+  // All of it in one write, as a paste delivers it: about 150 keys.
+  std::string paste;
+  for (const char* answer : kAnswers) paste += std::string(answer) + "\\r";
+  run.Tmux("send-keys -t run -l \"$(printf '" + paste + "')\"");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Send your app"); }, 20s))
+      << run.Text();
+  const std::string file = ReadFile(run.Dir() + "/ZZ-zepa.app");
+  std::size_t at = file.find("[handle]");
+  ASSERT_NE(at, std::string::npos) << file;
+  for (const std::string line : {"ZZ - Zed Zebra the Third", "Zoe Quentin Public",
+                                 "zed.zebra@zepa.example.org", "voice: 555-0142 dat: 555-0199",
+                                 "12 Sample Lane, Flat 3", "Exampleton Upper Town", "EX 01234 Examplia"}) {
+    const std::size_t next = file.find("\n" + line + "\r\n", at);  // DOS line ends
+    EXPECT_NE(next, std::string::npos) << line << " in\n" << file;
+    if (next != std::string::npos) at = next;
+  }
+
+  run.Keys("Enter");
+  EXPECT_EQ(run.WaitForExit(10s), std::optional<int>(0));
+  run.ExpectModesRestored();
+  ExpectLastScreenKept(run, generator);
 }
 
 }  // namespace

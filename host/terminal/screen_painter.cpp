@@ -124,7 +124,8 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   const bool all = !valid_;
   if (all) {
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-    at_ = Position{0, 0};
+    // The clear leaves the terminal's cursor in its own corner, the picture's only at origin 0,0.
+    at_ = origin_ == TerminalPosition{} ? Position{0, 0} : Position{};
     pen_fg_known_ = pen_bg_known_ = false;
     cursor_shown_ = false;
     shape_known_ = false;
@@ -132,6 +133,7 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   }
   for (int row = 0; row < kRows; ++row) PaintRow(picture, row, all, out);
   shown_.cells = picture.cells;
+  shown_.cursor = picture.cursor;
   PaintCursor(picture.cursor, out);
 }
 
@@ -168,9 +170,9 @@ void ScreenPainter::PutCell(const TerminalCell& cell, int row, int column, std::
 void ScreenPainter::MoveTo(int row, int column, std::string& out) {
   if (at_ == Position{row, column}) return;
   out += "\x1b[";
-  AppendNumber(row + 1, out);
+  AppendNumber(origin_.row + row + 1, out);
   out += ';';
-  AppendNumber(column + 1, out);
+  AppendNumber(origin_.column + column + 1, out);
   out += 'H';
   at_ = Position{row, column};
 }
@@ -225,6 +227,16 @@ void ScreenPainter::PaintCursor(const TerminalCursor& cursor, std::string& out) 
   cursor_shown_ = true;
 }
 
-std::string LeaveSequence() { return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n"; }
+std::string LeaveSequence(std::optional<TerminalPosition> at) {
+  std::string out = "\x1b[0m\x1b[0 q\x1b[?25h";
+  if (at) {
+    out += "\x1b[";
+    AppendNumber(at->row + 1, out);
+    out += ';';
+    AppendNumber(at->column + 1, out);
+    out += 'H';
+  }
+  return out;
+}
 
 }  // namespace zepa

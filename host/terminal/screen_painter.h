@@ -5,9 +5,11 @@
 // is sent, so a still screen costs nothing.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/terminal/glyph_characters.h"
+#include "host/terminal/terminal_layout.h"
 #include "platform/frame.h"
 
 namespace zepa {
@@ -68,6 +70,13 @@ class ScreenPainter {
   // The terminal's contents are unknown (first frame, resize, a message
   // drawn over the screen): the next Paint clears it and draws everything.
   void Invalidate() { valid_ = false; }
+  // Where the picture's top left cell is in the terminal; redraws it there.
+  void SetOrigin(TerminalPosition origin) {
+    origin_ = origin;
+    Invalidate();
+  }
+  // The cursor as the last paint left it, in the picture's cells.
+  const TerminalCursor& ShownCursor() const { return shown_.cursor; }
   // Appends to `out` what brings the terminal to `frame`.
   void Paint(const FrameCapture& frame, std::string& out);
 
@@ -84,6 +93,7 @@ class ScreenPainter {
   void AppendColour(bool foreground, TerminalColour colour, std::string& out) const;
 
   ColourDepth depth_;
+  TerminalPosition origin_;
   FontCharacterCache characters_;
   bool valid_ = false;
   FrameCapture last_frame_;  // what shown_ was made from
@@ -97,8 +107,8 @@ class ScreenPainter {
   CursorShape shape_ = CursorShape::kUnderline;
 };
 
-// Puts the terminal back as it was found, leaving the last screen in place
-// with the terminal's cursor on the line below it.
-std::string LeaveSequence();
+// Puts the terminal's colours and cursor back as they were found, leaving
+// the last screen in place, with the cursor moved to `at` when given.
+std::string LeaveSequence(std::optional<TerminalPosition> at = std::nullopt);
 
 }  // namespace zepa

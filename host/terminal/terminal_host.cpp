@@ -2,12 +2,15 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "host/live/live_program.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/screen_painter.h"
+#include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
 
@@ -48,28 +52,80 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-struct TerminalSize {
-  int columns = kColumns, rows = kRows;
-  bool Fits() const { return columns >= kColumns && rows >= kRows; }
-};
-
 TerminalSize SizeOf(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-std::string TooSmallMessage(const std::string& name, TerminalSize size) {
-  std::string text = name + " needs an 80x25 terminal, this one is " + std::to_string(size.columns) + "x" +
-                     std::to_string(size.rows) + ": make it bigger to go on.";
-  if (static_cast<int>(text.size()) > size.columns) text.resize(static_cast<std::size_t>(size.columns));
-  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+std::vector<std::string> TooSmallLines(const std::string& name, TerminalSize size) {
+  return WrapToWidth(name + " needs an 80x25 terminal, this one is " + std::to_string(size.columns) + "x" +
+                         std::to_string(size.rows) + ": make it bigger to go on.",
+                     size);
 }
+
+std::string TooSmallMessage(const std::vector<std::string>& lines) {
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
+  return out;
+}
+
+// CPU time of the whole process (every thread), for ZEPA_STATS.
+Clock::duration ProcessCpuTime() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// ZEPA_STATS=1: frames captured and presented, and the CPU the process used
+// over the last second. A line every second when standard error is not the
+// terminal the picture is drawn on, and a last one once the run is over.
+class RunStats {
+ public:
+  RunStats(const std::string& name, bool on)
+      : name_(name), on_(on), every_second_(on && !isatty(STDERR_FILENO)) {}
+
+  void Presented() { ++presented_; }
+  void Tick(const LiveProgram& live) {
+    if (!on_) return;
+    const Clock::time_point now = Clock::now();
+    if (now < second_start_ + std::chrono::seconds(1)) return;
+    const Clock::duration cpu = ProcessCpuTime();
+    last_second_cpu_percent_ = 100.0 * std::chrono::duration<double>(cpu - second_start_cpu_).count() /
+                               std::chrono::duration<double>(now - second_start_).count();
+    second_start_ = now;
+    second_start_cpu_ = cpu;
+    if (every_second_) Print(live);
+  }
+  void Print(const LiveProgram& live) const {
+    if (!on_) return;
+    std::fprintf(stderr, "%s stats: %.3f s, %llu captured, %llu presented, %.2f%% CPU over the last second\n",
+                 name_.c_str(), std::chrono::duration<double>(Clock::now() - start_).count(),
+                 static_cast<unsigned long long>(live.FramesCompleted()),
+                 static_cast<unsigned long long>(presented_), last_second_cpu_percent_);
+  }
+
+ private:
+  const std::string& name_;
+  bool on_, every_second_;
+  Clock::time_point start_ = Clock::now(), second_start_ = start_;
+  Clock::duration second_start_cpu_ = ProcessCpuTime();
+  std::uint64_t presented_ = 0;
+  double last_second_cpu_percent_ = 0;
+};
 
 class TerminalRun {
  public:
-  TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals)
-      : name_(name), live_(live), signals_(signals), painter_(ColourDepthOf(std::getenv("COLORTERM"))) {}
+  TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals, RawTerminal& raw,
+              RunStats& stats)
+      : name_(name),
+        live_(live),
+        signals_(signals),
+        raw_(raw),
+        stats_(stats),
+        painter_(ColourDepthOf(std::getenv("COLORTERM"))),
+        place_(PicturePlaceOf(std::getenv("ZEPA_ALIGN"))) {}
 
   void Run(LiveAudio& audio);
   void PaintFinal();
@@ -87,12 +143,16 @@ class TerminalRun {
   const std::string& name_;
   LiveProgram& live_;
   SignalWatch& signals_;
+  RawTerminal& raw_;
+  RunStats& stats_;
   ScreenPainter painter_;
+  PicturePlace place_;
   KeyParser parser_;
   std::vector<KeyEvent> keys_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_paint_ = start_;
   TerminalSize size_;
+  TerminalPosition origin_;
   bool input_open_ = true;
   bool output_open_ = true;
   bool frame_waiting_ = true;
@@ -116,6 +176,7 @@ void TerminalRun::Run(LiveAudio& audio) {
     PostKeys();
     audio.KeepTime();
     PaintIfDue();
+    stats_.Tick(live_);
   }
 }
 
@@ -144,14 +205,22 @@ void TerminalRun::ReadKeys() {
 }
 
 void TerminalRun::PostKeys() {
+  // While the picture is hidden keys wait: no one can see what they would
+  // do. Ctrl+C still ends the program.
+  const bool shown = size_.Fits();
+  std::size_t kept = 0;
+  bool beep = false;
   for (const KeyEvent& event : keys_) {
     if (event.kind == KeyEvent::Kind::kBreak) {
       live_.PostBreak();
-    } else {
-      live_.PostKey(event.key);
+    } else if (!shown) {
+      keys_[kept++] = event;
+    } else if (!live_.PostKey(event.key)) {
+      beep = true;  // the queue is full, as the BIOS buffer would be
     }
   }
-  keys_.clear();
+  keys_.resize(kept);
+  if (beep) Output("\a");
 }
 
 void TerminalRun::HandleSignals() {
@@ -162,11 +231,17 @@ void TerminalRun::HandleSignals() {
 
 void TerminalRun::CheckSize() {
   size_ = SizeOf(STDOUT_FILENO);
-  painter_.Invalidate();
   if (!size_.Fits()) {
-    Output(TooSmallMessage(name_, size_));
+    const std::vector<std::string> lines = TooSmallLines(name_, size_);
+    painter_.Invalidate();
+    Output(TooSmallMessage(lines));
+    raw_.SetLeaveSequence(
+        LeaveSequence(TerminalPosition{std::min(static_cast<int>(lines.size()), size_.rows - 1), 0}));
     return;
   }
+  origin_ = PictureOrigin(size_, place_);
+  painter_.SetOrigin(origin_);
+  raw_.SetLeaveSequence(LeaveSequence(LeavePosition(size_, origin_, std::nullopt)));
   // Redraw at once: a still screen brings no new frame to paint.
   if (have_frame_) Paint(frame_);
 }
@@ -185,6 +260,7 @@ void TerminalRun::PaintIfDue() {
 void TerminalRun::Paint(const FrameCapture& frame) {
   out_.clear();
   painter_.Paint(frame, out_);
+  stats_.Presented();
   Output(out_);
 }
 
@@ -199,7 +275,18 @@ void TerminalRun::Output(const std::string& bytes) {
 void TerminalRun::PaintFinal() {
   frame_ = live_.FinalFrame();
   have_frame_ = true;
-  if (size_.Fits()) Paint(frame_);
+  if (!size_.Fits()) return;
+  Paint(frame_);
+  const TerminalCursor cursor = painter_.ShownCursor();
+  std::optional<TerminalPosition> at;
+  if (cursor.visible) at = TerminalPosition{cursor.row, cursor.column};
+  raw_.SetLeaveSequence(LeaveSequence(LeavePosition(size_, origin_, at)));
+}
+
+// Moves what the terminal showed before into its scrollback, so that the
+// first picture does not wipe it (nor the line about the sound).
+std::string MakeRoom(TerminalSize size) {
+  return "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(static_cast<std::size_t>(size.rows), '\n');
 }
 
 }  // namespace
@@ -217,6 +304,9 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
   LiveProgram live(program,
                    {.frame = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
   LiveAudio audio(live, true);
+  if (!audio.playing())
+    std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
+  RunStats stats(name, std::string_view(std::getenv("ZEPA_STATS") ? std::getenv("ZEPA_STATS") : "") == "1");
   int exit_code = kExitNoTerminal;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
@@ -224,7 +314,8 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
       std::cerr << name << ": cannot put the terminal into raw mode\n";
       return kExitNoTerminal;
     }
-    TerminalRun run(name, live, signals);
+    WriteAll(STDOUT_FILENO, MakeRoom(SizeOf(STDOUT_FILENO)));
+    TerminalRun run(name, live, signals, raw, stats);
     live.Start();
     run.Run(audio);
     if (!live.Finished()) live.RequestClose();
@@ -232,6 +323,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     if (live.Finished()) run.PaintFinal();
     exit_code = live.ExitCode().value_or(kExitNoTerminal);
   }
+  stats.Print(live);
   return exit_code;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,6 +36,12 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// Only while disarmed: a handler must not see a half-written copy.
+void CopyLeave(const std::string& leave) {
+  emergency.leave_length = std::min(leave.size(), sizeof emergency.leave);
+  std::memcpy(emergency.leave, leave.data(), emergency.leave_length);
+}
+
 }  // namespace
 
 RawTerminal::RawTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
@@ -46,9 +53,8 @@ RawTerminal::RawTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd)
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  const std::string leave = LeaveSequence();
-  std::memcpy(emergency.leave, leave.data(), leave.size());
-  emergency.leave_length = leave.size();
+  leave_ = LeaveSequence();
+  CopyLeave(leave_);
   emergency.in_fd = in_fd_;
   emergency.out_fd = out_fd_;
   emergency.saved = saved_;
@@ -60,9 +66,16 @@ RawTerminal::RawTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd)
 RawTerminal::~RawTerminal() {
   if (!ok_) return;
   emergency.armed = 0;
-  const std::string leave = LeaveSequence();
-  WriteAll(out_fd_, leave.data(), leave.size());
+  WriteAll(out_fd_, leave_.data(), leave_.size());
   tcsetattr(in_fd_, TCSADRAIN, &saved_);
+}
+
+void RawTerminal::SetLeaveSequence(const std::string& leave) {
+  leave_ = leave;
+  if (!ok_) return;
+  emergency.armed = 0;
+  CopyLeave(leave_);
+  emergency.armed = 1;
 }
 
 void RestoreTerminalInEmergency() {
