@@ -197,6 +197,37 @@ TEST_F(PainterTest, EachRowTakesTheDacAtItsMiddleScanLine) {
   EXPECT_EQ(vt.At(1, 0).bg, Rgb(255, 0, 0));
 }
 
+TEST_F(PainterTest, AFrameThatDiffersOnlyInItsLineByLineDacWritesIsRepainted) {
+  // The same text and starting DAC each time; only the writes made while
+  // the frame was drawn differ from the frame before, as in a raster band.
+  struct Case {
+    const char* label;
+    std::vector<DacWrite> writes;
+  };
+  const Case cases[] = {
+      {"a band appears", {{40, 0, 63, 0, 0}}},
+      {"it moves down a row", {{56, 0, 63, 0, 0}}},
+      {"and back up", {{40, 0, 63, 0, 0}}},
+      {"and down again", {{56, 0, 63, 0, 0}}},
+      {"it changes colour", {{56, 0, 0, 63, 0}}},
+      {"another entry", {{56, 1, 0, 63, 0}}},
+      {"the same write twice", {{56, 1, 0, 63, 0}, {56, 1, 0, 63, 0}}},
+      {"gone", {}},
+  };
+  for (int cell = 0; cell < kColumns * kRows; ++cell) frame.text[cell * 2 + 1] = 0x10;  // blue on black
+  Paint();
+  for (const Case& c : cases) {
+    frame.dac_writes = c.writes;
+    ++frame.number;
+    Paint();
+    ExpectShows(frame);
+    if (HasFailure()) {
+      ADD_FAILURE() << c.label;
+      return;
+    }
+  }
+}
+
 TEST_F(PainterTest, BlinkingTextLosesItsForegroundEverySixteenFrames) {
   SetCell(frame, 10, 3, 'B', 0x9E);
   const TerminalColour blue_bg = PictureOfFrame(frame, ColourDepth::kTrueColour, CharactersOfFont(frame.font))
