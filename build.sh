@@ -193,8 +193,8 @@ case "${1:-}" in
     # Hardened as Debian builds its packages; installed under /usr.
     cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
-      -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
-    # Only what the package holds, not the tests and benchmarks.
+      -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    # Only what the package holds, not the tests and benchmarks (nor does cpack's install build them).
     cmake --build build-package -j"$jobs" --target zepamag zepaapp zepa-run zepa_packaging
     rm -f build-package/zepa-pack_*.deb
     (cd build-package && cpack -G DEB >/dev/null)
