@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pictures in docs/ are what the programs draw now: docs/screenshots.sh
 # makes them afresh into a scratch directory, and every picture there and in
-# docs/ must be the same, byte for byte, with none missing on either side.
+# docs/ must be the same, byte for byte, with none missing on either side,
+# and each under a megabyte.
 #   docs_pictures_test.sh ZEPA_RUN SOURCE_DIR
 set -euo pipefail
 zepa_run=$1
@@ -22,6 +23,11 @@ for picture in "$fresh"/*.png; do
 done
 for picture in "$docs"/*.png; do
   name=$(basename "$picture")
+  # The README loads every picture: each stays under a megabyte, animations included.
+  if [ "$(stat -c %s "$picture")" -ge 1048576 ]; then
+    echo "docs/$name is a megabyte or more"
+    status=1
+  fi
   if [ ! -e "$fresh/$name" ]; then
     echo "docs/$name is not made by docs/screenshots.sh: remove it or add it there"
     status=1
