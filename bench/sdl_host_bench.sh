@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# CPU use and frames presented per second of the window host, per phase of
-# both programs, under Xvfb.
+# CPU use and frames per second of the window host, per phase of both
+# programs, under Xvfb.
 #
-#   bench/sdl_host_bench.sh [BUILD_DIR] [SECONDS]    (defaults: build, 20)
+#   bench/sdl_host_bench.sh [SECONDS] [BUILD_DIR...]    (defaults: 20, build)
 #
+# With several build directories every phase runs once for each of them in
+# turn, so a before/after comparison is measured in one run on one machine.
 # Each phase runs the program afresh, brings it to the phase with real key
 # presses (xdotool), then measures SECONDS: CPU as utime+stime over wall time
 # from /proc/PID/stat (every thread of the process: program, presenter,
-# sound), presented frames from the host's ZEPA_STATS=1 lines. The music is
-# synthesised through SDL's disk audio driver into /dev/null, so it costs
-# what it costs on a real sound card.
+# sound), the X server's own CPU beside it, and the frames captured and
+# presented from the host's ZEPA_STATS=1 lines. The music is synthesised
+# through SDL's disk audio driver into /dev/null, so it costs what it costs
+# on a real sound card.
 # Environment: ZEPA_SCALE (aspect or integer), SDL_RENDER_DRIVER as usual.
 set -euo pipefail
 
-build=$(cd "${1:-build}" && pwd)
-seconds=${2:-20}
+seconds=${1:-20}
+shift || true
+builds=()
+for dir in "${@:-build}"; do builds+=("$(cd "$dir" && pwd)"); done
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "sdl_host_bench: $tool is not installed" >&2; exit 2; }
 done
-for program in zepamag zepaapp; do
-  [ -x "$build/host/$program" ] || { echo "sdl_host_bench: no $build/host/$program" >&2; exit 2; }
+for build in "${builds[@]}"; do
+  for program in zepamag zepaapp; do
+    [ -x "$build/host/$program" ] || { echo "sdl_host_bench: no $build/host/$program" >&2; exit 2; }
+  done
 done
 
 work=$(mktemp -d)
@@ -33,11 +40,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Large enough for the 1280x960 phase; the window starts at 960x720.
 start_xvfb() {
   local n
   for n in $(seq 97 120); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
       # Ours only once the lock names our server: another run may have raced us to the number.
@@ -57,58 +65,74 @@ start_xvfb() {
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# The newest "presented" count in the program's stats lines.
-presented() { awk '/ stats: / {n = $5} END {print n + 0}' "$work/program.log"; }
-stats_time() { awk '/ stats: / {t = $3} END {print t + 0}' "$work/program.log"; }
+# The newest stats line's time, presented and captured counts.
+stats() { awk '/ stats: / {t = $3; p = $5; c = $7} END {print t + 0, p + 0, c + 0}' "$work/program.log"; }
 
-keys() {
-  local window
-  window=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
-  xdotool windowfocus --sync "$window" key --delay 80 "${@:2}"
-}
+window_of() { xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+keys() { xdotool windowfocus --sync "$(window_of "$1")" key --delay 80 "${@:2}"; }
 
-# phase NAME PROGRAM SPAN STEP...: measures SPAN seconds after the steps; a
-# STEP is a number of seconds to wait or a key to press.
+# phase NAME PROGRAM SPAN [VAR=VALUE...] STEP...: measures SPAN seconds after
+# the steps, for each build; a STEP is a number of seconds to wait, "size=WxH"
+# to resize the window (what fullscreen does, where no window manager is), or
+# a key to press.
 phase() {
   local name=$1 program=$2 span=$3
   shift 3
-  (cd "$work" && ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-     exec "$build/host/$program" >"$work/program.log" 2>&1) &
-  program_pid=$!
-  xdotool search --sync --onlyvisible --name "^$program\$" >/dev/null
-  local step
-  for step in "$@"; do
-    if [[ $step =~ ^[0-9.]+$ ]]; then sleep "$step"; else keys "$program" "$step"; fi
+  local env=()
+  while [[ $# -gt 0 && $1 == *=* && $1 != size=* ]]; do env+=("$1"); shift; done
+  local build label
+  for build in "${builds[@]}"; do
+    label=$(basename "$(dirname "$build")")/$(basename "$build")
+    (cd "$work" && exec env ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "${env[@]}" \
+       "$build/host/$program" >"$work/program.log" 2>&1) &
+    program_pid=$!
+    window_of "$program" >/dev/null
+    local step
+    for step in "$@"; do
+      if [[ $step =~ ^[0-9.]+$ ]]; then
+        sleep "$step"
+      elif [[ $step == size=* ]]; then
+        local wh=${step#size=}
+        xdotool windowsize --sync "$(window_of "$program")" "${wh%x*}" "${wh#*x}"
+      else
+        keys "$program" "$step"
+      fi
+    done
+    sleep 1.1  # a fresh stats line to start from
+    local pid=$program_pid t0 x0 t1 x1 s0 s1
+    t0=$(ticks "$pid"); x0=$(ticks "$xvfb_pid"); s0=$(stats)
+    sleep "$span"
+    t1=$(ticks "$pid"); x1=$(ticks "$xvfb_pid"); s1=$(stats)
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+    awk -v name="$name" -v build="$label" -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v hz="$(getconf CLK_TCK)" \
+      -v s0="$s0" -v s1="$s1" -v wall="$span" 'BEGIN {
+        split(s0, a, " "); split(s1, b, " ")
+        span = b[1] - a[1]; if (span <= 0) span = wall
+        printf "| %-36s | %-14s | %6.1f %% | %6.1f %% | %6.1f | %6.1f |\n", name, build,
+          100 * t / hz / wall, 100 * x / hz / wall, (b[3] - a[3]) / span, (b[2] - a[2]) / span
+      }'
   done
-  sleep 1.1  # a fresh stats line to start from
-  local pid=$program_pid
-  local t0 f0 s0 t1 f1 s1
-  t0=$(ticks "$pid"); f0=$(presented); s0=$(stats_time)
-  sleep "$span"
-  t1=$(ticks "$pid"); f1=$(presented); s1=$(stats_time)
-  kill "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
-  program_pid=""
-  local hz
-  hz=$(getconf CLK_TCK)
-  awk -v name="$name" -v t="$((t1 - t0))" -v hz="$hz" -v f="$((f1 - f0))" -v s0="$s0" -v s1="$s1" \
-    -v wall="$span" 'BEGIN {
-      span = s1 - s0; if (span <= 0) span = wall
-      printf "| %-34s | %6.1f %% | %6.1f |\n", name, 100 * t / hz / wall, f / span
-    }'
 }
 
 start_xvfb
 # The logo animation lasts 20 s from the start: measure what is left of it.
 logo_span=$(( seconds < 18 ? seconds : 18 ))
-renderer=$(cd "$work" && ZEPA_STATS=1 SDL_AUDIODRIVER=dummy timeout 3 "$build/host/zepaapp" 2>&1 >/dev/null |
-           sed -n 's/.* \([a-z0-9_]*\) renderer$/\1/p' | tail -1 || true)
-echo "window host on Xvfb $DISPLAY, ${seconds} s a phase (the logo ${logo_span} s), ${renderer:-unknown} renderer, scale ${ZEPA_SCALE:-aspect}"
+echo "window host on Xvfb $DISPLAY, ${seconds} s a phase (the logo ${logo_span} s), scale ${ZEPA_SCALE:-aspect}"
+for build in "${builds[@]}"; do
+  renderer=$(cd "$work" && ZEPA_STATS=1 SDL_AUDIODRIVER=dummy timeout 3 "$build/host/zepaapp" 2>&1 >/dev/null |
+             sed -n 's/.*, \([a-z0-9_ ]*\) renderer.*/\1/p' | tail -1 || true)
+  echo "  $build: ${renderer:-unknown} renderer"
+done
 echo
-echo "| phase                              | CPU      | frames/s |"
-echo "|------------------------------------|----------|----------|"
+echo "| phase                                | build          | CPU      | X server | captured/s | presented/s |"
+echo "|--------------------------------------|----------------|----------|----------|--------|--------|"
 phase "reader intro (raster band)" zepamag "$seconds" 3
-phase "reader contents menu (static)" zepamag "$seconds" 3 Return 3
+phase "reader intro, 1280x960 (fullscreen)" zepamag "$seconds" size=1280x960 3
+phase "reader contents menu (still, music)" zepamag "$seconds" 3 Return 3
+phase "  the same, ZEPA_OPL=fast" zepamag "$seconds" ZEPA_OPL=fast 3 Return 3
+phase "  the same, no sound device" zepamag "$seconds" SDL_AUDIODRIVER=none 3 Return 3
 phase "reader framed page" zepamag "$seconds" 3 Return 3 Return 2
 phase "generator logo animation" zepaapp "$logo_span" 1
 phase "generator menu (pulsing)" zepaapp "$seconds" 24 Return 3

@@ -38,18 +38,13 @@ bool DrawsGlInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
-// The black bars beside or above and below the picture.
-void FillBorders(SDL_Renderer* renderer, int output_w, int output_h, const SDL_Rect& picture) {
-  const SDL_Rect bars[] = {
-      {0, 0, output_w, picture.y},
-      {0, picture.y + picture.h, output_w, output_h - picture.y - picture.h},
-      {0, picture.y, picture.x, picture.h},
-      {picture.x + picture.w, picture.y, output_w - picture.x - picture.w, picture.h},
-  };
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer, &bar);
-  }
+// A pixel format's layout, through SDL's description of it.
+std::optional<PixelLayout> LayoutOfFormat(Uint32 format) {
+  SDL_PixelFormat* described = SDL_AllocFormat(format);
+  if (!described) return std::nullopt;
+  const std::optional<PixelLayout> layout = LayoutOf(*described);
+  SDL_FreeFormat(described);
+  return layout;
 }
 
 }  // namespace
@@ -97,6 +92,13 @@ static void SetWindowIcon(SDL_Window* window, const std::string& program) {
   SDL_FreeSurface(surface);
 }
 
+std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format) {
+  if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0)
+    return std::nullopt;
+  if (format.Aloss != 0 && format.Amask != 0) return std::nullopt;
+  return PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
+
 SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
   SDL_Rect usable{0, 0, kDefaultWindowW, kDefaultWindowH};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -109,74 +111,132 @@ SdlWindow::SdlWindow(const std::string& title, ScaleMode mode) : mode_(mode) {
   }
   SDL_SetWindowMinimumSize(window_.get(), kPictureWidth / 2, kPictureHeight / 2);
   SetWindowIcon(window_.get(), title);
-  if (!CreateRenderer()) {
+  if (!UseGpuRenderer() && !UseWindowSurface()) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     return;
   }
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                   kPictureWidth, kPictureHeight));
-  if (!texture_) {
-    error_ = std::string("cannot make the picture texture: ") + SDL_GetError();
-    return;
-  }
-  // The picture is opaque: blending it would only cost time.
-  SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(texture_.get(),
-                          mode == ScaleMode::kInteger ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  // Black until the first frame arrives.
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderPresent(renderer_.get());
+  ok_ = true;
+  Repaint();  // black until the first frame arrives
 }
 
-bool SdlWindow::CreateRenderer() {
-  renderer_.reset(
-      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  // A renderer the user chose with SDL_RENDER_DRIVER is kept whatever it is.
+// A GPU renderer, or one the user chose with SDL_RENDER_DRIVER (kept
+// whatever it is), gets the picture as a texture of the output's size.
+bool SdlWindow::UseGpuRenderer() {
   const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  if (renderer_ && !chosen && DrawsGlInSoftware(renderer_.get())) renderer_.reset();
-  if (!renderer_) {
-    // Straight to the window's own framebuffer, not through GL once more.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  renderer_.reset(SDL_CreateRenderer(
+      window_.get(), -1,
+      chosen ? SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer_) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_.get(), &info);
+  if (!chosen && ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || DrawsGlInSoftware(renderer_.get()))) {
+    renderer_.reset();
+    return false;
   }
+  texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // every renderer takes it, converting if it must
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    if (LayoutOfFormat(info.texture_formats[i])) {
+      texture_format_ = info.texture_formats[i];
+      break;
+    }
+  }
+  return true;
+}
+
+// Without a GPU the picture goes straight into the window's own memory,
+// never through GL once more.
+bool SdlWindow::UseWindowSurface() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  surface_ = SDL_GetWindowSurface(window_.get());
+  if (surface_ && LayoutOf(*surface_->format)) return true;
+  if (surface_) SDL_SetError("the window's pixel format is not one of 32 bits");
+  surface_ = nullptr;
+  // An odd window format: SDL's own software renderer converts.
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   return renderer_ != nullptr;
 }
 
-void SdlWindow::Present(const FrameCapture& frame) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-  constexpr int kRowBytes = kPictureWidth * 4;
-  if (pitch == kRowBytes) {
-    RenderFrame(frame, static_cast<std::uint8_t*>(pixels));
-  } else {
-    scratch_.resize(static_cast<std::size_t>(kRowBytes) * kPictureHeight);
-    RenderFrame(frame, scratch_.data());
-    for (int y = 0; y < kPictureHeight; ++y) {
-      std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
-                  scratch_.data() + static_cast<std::size_t>(y) * kRowBytes, kRowBytes);
+std::uint8_t* SdlWindow::BeginDraw(int* pitch) {
+  if (!renderer_) {
+    surface_ = SDL_GetWindowSurface(window_.get());  // a new one after a resize
+    if (!surface_) return nullptr;
+    const std::optional<PixelLayout> layout = LayoutOf(*surface_->format);
+    if (!layout) return nullptr;
+    if (!painter_.HasOutput() || painter_.output_w() != surface_->w || painter_.output_h() != surface_->h) {
+      painter_.SetOutput(surface_->w, surface_->h, PictureRect(surface_->w, surface_->h, mode_), *layout);
     }
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return nullptr;
+    *pitch = surface_->pitch;
+    return static_cast<std::uint8_t*>(surface_->pixels);
   }
-  SDL_UnlockTexture(texture_.get());
-  Draw();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  w = std::max(w, 1), h = std::max(h, 1);
+  if (!texture_ || !painter_.HasOutput() || painter_.output_w() != w || painter_.output_h() != h) {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING, w, h));
+    if (!texture_) return nullptr;
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);  // opaque: blending would only cost time
+    canvas_.assign(static_cast<std::size_t>(w) * h, 0);
+    painter_.SetOutput(w, h, PictureRect(w, h, mode_),
+                       LayoutOfFormat(texture_format_).value_or(PixelLayout{}));
+  }
+  *pitch = w * 4;
+  return reinterpret_cast<std::uint8_t*>(canvas_.data());
 }
 
-void SdlWindow::Repaint() { Draw(); }
-
-void SdlWindow::Draw() {
-  int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
-  const SDL_Rect where = PictureRect(output_w, output_h, mode_);
-  FillBorders(renderer_.get(), output_w, output_h, where);
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
+void SdlWindow::EndDraw(const std::vector<SDL_Rect>& changed) {
+  if (!renderer_) {
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (!changed.empty())
+      SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
+    return;
+  }
+  if (changed.empty()) return;
+  const int pitch = painter_.output_w() * 4;
+  const auto* canvas = reinterpret_cast<const std::uint8_t*>(canvas_.data());
+  for (const SDL_Rect& r : changed) {
+    SDL_UpdateTexture(texture_.get(), &r, canvas + static_cast<std::ptrdiff_t>(r.y) * pitch + r.x * 4, pitch);
+  }
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
   SDL_RenderPresent(renderer_.get());
 }
 
+bool SdlWindow::Present(const FrameCapture& frame) {
+  int pitch = 0;
+  std::uint8_t* pixels = BeginDraw(&pitch);
+  if (!pixels) return false;
+  const std::vector<SDL_Rect> changed = painter_.Paint(frame, pixels, pitch);
+  EndDraw(changed);
+  return !changed.empty();
+}
+
+void SdlWindow::Repaint() {
+  int pitch = 0;
+  std::uint8_t* pixels = BeginDraw(&pitch);
+  if (!pixels) return;
+  std::vector<SDL_Rect> changed = painter_.Repaint(pixels, pitch);
+  if (changed.empty()) {  // nothing shown yet: black
+    for (int y = 0; y < painter_.output_h(); ++y) {
+      std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                  static_cast<std::size_t>(painter_.output_w()) * 4);
+    }
+    changed = {SDL_Rect{0, 0, painter_.output_w(), painter_.output_h()}};
+  }
+  EndDraw(changed);
+}
+
 std::string SdlWindow::RendererName() const {
+  if (!renderer_) return "window surface";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return "?";
   return info.name;
+}
+
+int SdlWindow::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 void SdlWindow::ToggleFullscreen() {

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/sdl/picture_painter.h"
+#include "host/sdl/sharp_scaler.h"
 #include "platform/frame.h"
 
 namespace zepa {
 
 enum class ScaleMode {
-  kAspect,   // the monitor's 4:3 shape, smoothly scaled to the largest size that fits
+  kAspect,   // the monitor's 4:3 shape, scaled sharp to the largest size that fits
   kInteger,  // whole multiples of 720x400 with square pixels: sharp, but wider than 4:3
 };
 
@@ -35,31 +37,51 @@ struct SdlWindowDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
+// The 8-bit channels of a 32-bit SDL pixel format; nullopt for any other format.
+std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format);
+
 class SdlWindow {
  public:
   // Opens the window; on failure error() says why and the window is not usable.
   SdlWindow(const std::string& title, ScaleMode mode);
-  bool ok() const { return texture_ != nullptr; }
+  bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
-  // Draws the frame's picture and shows it (waiting for the display's
-  // vertical sync where it has one).
-  void Present(const FrameCapture& frame);
-  // Shows the last picture again (after the window was resized or uncovered).
+  // Draws what the frame changes in the picture and sends that to the
+  // display (through a GPU renderer: the whole output, at its vertical
+  // sync). False when the picture was the same.
+  bool Present(const FrameCapture& frame);
+  // Draws and sends everything again (the window was resized or uncovered).
   void Repaint();
   void ToggleFullscreen();
+  // "window surface" where the picture goes straight into the window's
+  // memory, else the SDL renderer's name.
   std::string RendererName() const;
+  // The display's refresh rate in Hz; 0 when it does not say.
+  int RefreshRate() const;
+  // The picture as last presented: 720x400 RGBA, and where it sits in the window.
+  const std::vector<std::uint8_t>& picture() const { return painter_.picture(); }
+  SDL_Rect picture_rect() const { return painter_.picture_rect(); }
 
  private:
-  bool CreateRenderer();
-  void Draw();
+  bool UseGpuRenderer();
+  bool UseWindowSurface();
+  // The output as it is now: painter and texture follow the window's size.
+  std::uint8_t* BeginDraw(int* pitch);
+  void EndDraw(const std::vector<SDL_Rect>& changed);
 
   ScaleMode mode_;
+  bool ok_ = false;
   std::string error_;
   std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
+  // With a GPU: the picture at the output's size in the renderer's format.
   std::unique_ptr<SDL_Renderer, SdlWindowDeleter> renderer_;
   std::unique_ptr<SDL_Texture, SdlWindowDeleter> texture_;
-  std::vector<std::uint8_t> scratch_;  // for a texture whose rows are padded
+  Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+  std::vector<std::uint32_t> canvas_;
+  // Without: the window's own surface.
+  SDL_Surface* surface_ = nullptr;
+  PicturePainter painter_;
 };
 
 }  // namespace zepa
