@@ -128,6 +128,9 @@ class Machine {
 
   // The music, for hosts to pull and for state reports.
   MusicStatus music_status = MusicStatus::kNone;
+  // The chip emulation music started from now on plays on; set by the host
+  // before the program runs.
+  OplCore opl_core = OplCore::kNuked;
   void AttachSound(SoundSource* source);
   void DetachSound(SoundSource* source);
   // Calls source->Render under the sound lock; silence when none is attached.

@@ -2,6 +2,7 @@
 
 #include <adplug/hsc.h>
 #include <adplug/nemuopl.h>
+#include <adplug/wemuopl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,15 +19,20 @@ constexpr int kProbeDelayMs = 30;
 // kTimerClockHz / kSampleRateHz counts, kept exact by scaling both by the rate.
 constexpr std::int64_t kTickPhase = kTimerDivisor * kSampleRateHz;
 
-
 // The player checks the name's extension before it looks at the bytes.
 constexpr const char* kModuleName = "module.hsc";
 
 }  // namespace
 
+// Both chips write interleaved 16-bit stereo frames.
+std::unique_ptr<Copl> MakeOpl(OplCore core) {
+  if (core == OplCore::kFast) return std::make_unique<CWemuopl>(kSampleRateHz, true, true);
+  return std::make_unique<CNemuopl>(kSampleRateHz);
+}
+
 struct MusicPlayer::Engine {
-  Engine() : opl(kSampleRateHz), player(&opl) {}
-  CNemuopl opl;
+  explicit Engine(OplCore core) : opl(MakeOpl(core)), player(opl.get()) {}
+  std::unique_ptr<Copl> opl;
   ChscPlayer player;
 };
 
@@ -50,7 +56,7 @@ void MusicPlayer::SetModule(std::span<const std::uint8_t> module) {
 void MusicPlayer::Start() {
   if (playing_ || module_.empty()) return;
   if (fading_) Done();
-  auto engine = std::make_unique<Engine>();
+  auto engine = std::make_unique<Engine>(m_.opl_core);
   if (!engine->player.load(kModuleName, ModuleProvider(module_))) return;
   engine->player.rewind(0);
   {
@@ -95,7 +101,7 @@ void MusicPlayer::Stop() {
     fade_ticks_ = -1;
   }
   // Resetting the chip keys every voice off before it goes.
-  if (engine) engine->opl.init();
+  if (engine) engine->opl->init();
 }
 
 std::optional<MusicPosition> MusicPlayer::Position() const {
@@ -139,8 +145,7 @@ void MusicPlayer::Synthesize(std::int16_t* out, int frames) {
     std::memset(out, 0, samples * sizeof(std::int16_t));
     return;
   }
-  // The Nuked OPL3 core writes interleaved stereo frames.
-  engine_->opl.update(out, frames);
+  engine_->opl->update(out, frames);
   if (fade_ticks_ <= 0) return;
   const int volume = kFadeTicks - fade_ticks_;
   for (std::size_t i = 0; i < samples; ++i) {

@@ -15,6 +15,11 @@ class SoundSource {
   virtual void Render(std::int16_t* out, int frames) = 0;
 };
 
+// The FM chip emulation the music plays on. kNuked (Nuked OPL3) is the
+// reference, cycle-exact and the recordings' own; kFast (DOSBox's OPL
+// emulator) sounds the same to the ear for a fraction of the work.
+enum class OplCore { kNuked, kFast };
+
 enum class MusicStatus { kNone, kPlaying, kFading, kStopped };
 
 }  // namespace zepa

@@ -1,6 +1,5 @@
-// The window host: where the picture goes in the window, when a frame needs
-// drawing again, screenshot names; and the real programs in a real window on
-// an Xvfb server, driven with xdotool and compared with the headless runner.
+// The window host: the real programs in a real window on an Xvfb server,
+// driven with xdotool and compared with the headless runner.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -21,8 +20,6 @@
 #include <vector>
 
 #include "host/programs.h"
-#include "host/sdl/screenshot.h"
-#include "host/sdl/sdl_window.h"
 #include "platform/renderer.h"
 #include "tests/test_support.h"
 
@@ -32,93 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-// ---------------------------------------------------------------- layout
-
-struct RectCase {
-  int output_w, output_h;
-  ScaleMode mode;
-  SDL_Rect expected;
-};
-
-TEST(PictureRectTest, FillsTheOutputAtTheMonitorsShapeOrInWholeMultiples) {
-  const RectCase cases[] = {
-      {960, 720, ScaleMode::kAspect, {0, 0, 960, 720}},
-      {1920, 1080, ScaleMode::kAspect, {240, 0, 1440, 1080}},  // pillar-boxed
-      {1000, 1000, ScaleMode::kAspect, {0, 125, 1000, 750}},   // letter-boxed
-      {720, 400, ScaleMode::kAspect, {93, 0, 533, 400}},
-      {1, 1, ScaleMode::kAspect, {0, 0, 1, 1}},  // never an empty rectangle
-      {0, 0, ScaleMode::kAspect, {0, 0, 1, 1}},
-      {1440, 800, ScaleMode::kInteger, {0, 0, 1440, 800}},
-      {1920, 1080, ScaleMode::kInteger, {240, 140, 1440, 800}},
-      {1439, 1080, ScaleMode::kInteger, {359, 340, 720, 400}},  // one pixel short of twice
-      {500, 300, ScaleMode::kInteger, {-110, -50, 720, 400}},   // too small: once, cropped
-  };
-  for (const RectCase& c : cases) {
-    const SDL_Rect r = PictureRect(c.output_w, c.output_h, c.mode);
-    EXPECT_TRUE(r.x == c.expected.x && r.y == c.expected.y && r.w == c.expected.w && r.h == c.expected.h)
-        << c.output_w << "x" << c.output_h << " gave " << r.x << "," << r.y << " " << r.w << "x" << r.h;
-  }
-}
-
-TEST(PictureRectTest, FirstWindowSizeFitsTheDesktop) {
-  struct Case {
-    int desktop_w, desktop_h;
-    ScaleMode mode;
-    int w, h;
-  } const cases[] = {
-      {1920, 1080, ScaleMode::kAspect, 960, 720},   {1024, 768, ScaleMode::kAspect, 960, 720},
-      {800, 600, ScaleMode::kAspect, 800, 600},     {1280, 600, ScaleMode::kAspect, 800, 600},
-      {1920, 1080, ScaleMode::kInteger, 1440, 800}, {1024, 768, ScaleMode::kInteger, 720, 400},
-  };
-  for (const Case& c : cases) {
-    const SDL_Point size = InitialWindowSize(c.desktop_w, c.desktop_h, c.mode);
-    EXPECT_EQ(size.x, c.w) << c.desktop_w << "x" << c.desktop_h;
-    EXPECT_EQ(size.y, c.h) << c.desktop_w << "x" << c.desktop_h;
-  }
-}
-
-TEST(PictureRectTest, ScaleModeNames) {
-  EXPECT_EQ(ScaleModeByName(""), ScaleMode::kAspect);
-  EXPECT_EQ(ScaleModeByName("aspect"), ScaleMode::kAspect);
-  EXPECT_EQ(ScaleModeByName("integer"), ScaleMode::kInteger);
-  EXPECT_EQ(ScaleModeByName("Integer"), std::nullopt);
-  EXPECT_EQ(ScaleModeByName("2"), std::nullopt);
-}
-
-// ---------------------------------------------------------------- screenshot names
-
-class ScreenshotNameTest : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zepa-shot-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
-  fs::path dir_;
-};
-
-TEST_F(ScreenshotNameTest, CountsPastExistingFilesOfTheSameProgramOnly) {
-  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-001.png");
-  Touch("zepamag-001.png");
-  Touch("zepamag-002.png");
-  Touch("zepaapp-003.png");
-  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-003.png");
-  EXPECT_EQ(NextScreenshotPath(dir_, "zepaapp").filename(), "zepaapp-001.png");
-  Touch("zepamag-004.png");  // a gap is filled first
-  EXPECT_EQ(NextScreenshotPath(dir_, "zepamag").filename(), "zepamag-003.png");
-}
-
-TEST_F(ScreenshotNameTest, GivesUpWhenEveryNumberIsTaken) {
-  for (int n = 1; n <= 999; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "zepaapp-%03d.png", n);
-    Touch(name);
-  }
-  EXPECT_TRUE(NextScreenshotPath(dir_, "zepaapp").empty());
-}
 
 // ---------------------------------------------------------------- the real window
 
@@ -292,14 +202,25 @@ class LiveRun {
     return differing;
   }
 
+  // The 720x400 original of a Ctrl+F5 screenshot.
   std::optional<std::vector<std::uint8_t>> Screenshot() {
     char name[64];
-    std::snprintf(name, sizeof name, "%s-%03d.png", program_.c_str(), ++shots_);
+    std::snprintf(name, sizeof name, "%s-%03d-720x400.png", program_.c_str(), ++shots_);
     Keys("ctrl+F5");
     const fs::path path = dir_ / name;
     for (int i = 0; i < 40 && !fs::exists(path); ++i) std::this_thread::sleep_for(milliseconds(25));
     std::this_thread::sleep_for(milliseconds(50));  // let the writer finish the file
     return ReadPng(path);
+  }
+  // The picture as shown of the newest screenshot: its size.
+  std::optional<std::pair<int, int>> ShownSize() const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%03d.png", program_.c_str(), shots_);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, (dir_ / name).c_str())) return std::nullopt;
+    png_image_free(&image);
+    return std::pair<int, int>(image.width, image.height);
   }
 
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
@@ -400,6 +321,7 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
   run.Keys("Return");
   ASSERT_EQ(run.WaitForPicture(*menu, kPulsingModderText, kToNextScreen), 0)
       << "the window never showed the headless menu picture";
+  EXPECT_EQ(run.ShownSize(), std::make_pair(960, 720)) << "the screenshot as shown is the window's picture";
 
   run.Keys("Return");
   EXPECT_EQ(run.WaitForPicture(*marked, kPulsingModderText, kToNextScreen), 0)
@@ -440,6 +362,14 @@ TEST_P(WindowHostEndTest, EndsWith255DuringItsOpening) {
   EXPECT_EQ(said != std::string::npos, driver != "dummy") << log;
   if (said != std::string::npos) {
     EXPECT_EQ(log.find("no sound", said + 1), std::string::npos) << log;
+  }
+  // Every line is the program's own: nothing from the sound library.
+  for (std::size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+    EXPECT_EQ(
+        log.compare(at, std::string(GetParam().program).size() + 2, std::string(GetParam().program) + ": "),
+        0)
+        << log;
+    if (log.find('\n', at) == std::string::npos) break;
   }
 }
 

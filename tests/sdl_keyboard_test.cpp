@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PgUp", SDLK_PAGEUP, 0, 0x49, 0}, KeyCase{"PgDn", SDLK_PAGEDOWN, 0, 0x51, 0},
         KeyCase{"Ins", SDLK_INSERT, 0, 0x52, 0}, KeyCase{"Del", SDLK_DELETE, 0, 0x53, 0},
         KeyCase{"ShiftedUp", SDLK_UP, KMOD_RSHIFT, 0x48, 0}, KeyCase{"F1", SDLK_F1, 0, 0x3B, 0},
-        KeyCase{"F5", SDLK_F5, 0, 0x3F, 0}, KeyCase{"F10", SDLK_F10, 0, 0x44, 0},
+        KeyCase{"F2", SDLK_F2, 0, 0x3C, 0}, KeyCase{"F3", SDLK_F3, 0, 0x3D, 0},
+        KeyCase{"F4", SDLK_F4, 0, 0x3E, 0}, KeyCase{"F5", SDLK_F5, 0, 0x3F, 0},
+        KeyCase{"F6", SDLK_F6, 0, 0x40, 0}, KeyCase{"F7", SDLK_F7, 0, 0x41, 0},
+        KeyCase{"F8", SDLK_F8, 0, 0x42, 0}, KeyCase{"F9", SDLK_F9, 0, 0x43, 0},
+        KeyCase{"F10", SDLK_F10, 0, 0x44, 0},
         KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, 0x1E, 1}, KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, 0x2E, 3},
         KeyCase{"CtrlZ", SDLK_z, KMOD_LCTRL, 0x2C, 26}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -108,6 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"MalformedUtf8Dropped", "\xC3", 0, {}},
                     TextCase{"TruncatedSequenceThenLetter", "\xE2\x96z", 0, {{0x2C, 'z'}}}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// The US keyboard's rows as a PC numbers its keys (scan code set 1): each
+// character typed, shifted or not, carries the scan code of its key.
+TEST(TextInputTest, EveryTypedCharacterCarriesItsKeysScanCode) {
+  struct Row {
+    std::uint8_t first_scan;
+    const char* plain;
+    const char* shifted;
+  } const rows[] = {
+      {0x02, "1234567890-=", "!@#$%^&*()_+"},
+      {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+      {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+      {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+      {0x39, " ", " "},
+  };
+  for (const Row& row : rows) {
+    for (const char* keys : {row.plain, row.shifted}) {
+      for (int i = 0; keys[i] != 0; ++i) {
+        const std::string typed(1, keys[i]);
+        const std::vector<Keystroke> strokes = KeystrokesOfText(typed, keys == row.shifted ? KMOD_LSHIFT : 0);
+        ASSERT_EQ(strokes.size(), 1u) << typed;
+        EXPECT_EQ(strokes[0].scan, row.first_scan + i) << "'" << typed << "'";
+        EXPECT_EQ(strokes[0].character, static_cast<std::uint8_t>(keys[i])) << "'" << typed << "'";
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace zepa

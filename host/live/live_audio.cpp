@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace zepa {
@@ -11,7 +12,14 @@ namespace zepa {
 namespace {
 
 constexpr int kChannels = 2;
-constexpr int kBufferFrames = 1024;  // about 21 ms at 48000 Hz
+// About 43 ms at 48000 Hz: half the wake-ups of 21 ms buffers, and the
+// music still starts and stops well within a tenth of a second.
+constexpr int kBufferFrames = 2048;
+// The beep: a square wave from the speaker's timer (1193182 Hz / 1355, about
+// 880 Hz) for a tenth of a second, a little under the music's level.
+constexpr int kBeepHalfPeriodFrames = 27;
+constexpr int kBeepFrames = kSampleRateHz / 10;
+constexpr int kBeepLevel = 6000;
 
 // Redirects standard error to /dev/null for as long as it lives.
 class QuietStderr {
@@ -83,8 +91,27 @@ void LiveAudio::Close() {
 
 void LiveAudio::Callback(void* self, std::uint8_t* stream, int length) {
   auto* audio = static_cast<LiveAudio*>(self);
-  audio->program_.RenderSound(reinterpret_cast<std::int16_t*>(stream),
-                              length / static_cast<int>(sizeof(std::int16_t) * kChannels));
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const int frames = length / static_cast<int>(sizeof(std::int16_t) * kChannels);
+  audio->program_.RenderSound(samples, frames);
+  audio->MixBeep(samples, frames);
+}
+
+void LiveAudio::Beep() { beep_frames_left_.store(kBeepFrames, std::memory_order_relaxed); }
+
+void LiveAudio::MixBeep(std::int16_t* samples, int frames) {
+  int left = beep_frames_left_.load(std::memory_order_relaxed);
+  if (left <= 0) return;
+  const int count = std::min(left, frames);
+  for (int i = 0; i < count; ++i, ++beep_phase_) {
+    const int level = (beep_phase_ / kBeepHalfPeriodFrames) % 2 == 0 ? kBeepLevel : -kBeepLevel;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      std::int16_t& s = samples[i * kChannels + channel];
+      s = static_cast<std::int16_t>(std::clamp(s + level, -32768, 32767));
+    }
+  }
+  // A beep asked for meanwhile starts afresh rather than being cut short.
+  beep_frames_left_.compare_exchange_strong(left, left - count, std::memory_order_relaxed);
 }
 
 void LiveAudio::KeepTime() {

@@ -1,8 +1,10 @@
 #pragma once
 // The music of a live run through SDL's audio alone: 48000 Hz, stereo,
-// 16-bit, pulled from the Machine in the device's callback. Without a device
+// 16-bit, pulled from the Machine in the device's callback, in buffers of
+// about 43 ms (few wake-ups, still well under a tenth of a second late). Without a device
 // the run goes on silent, and KeepTime moves the music's timer with the wall
 // clock so that fades and ends still happen on time.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,9 @@ class LiveAudio {
 
   bool playing() const { return device_ != 0; }
   const std::string& error() const { return error_; }  // why there is no sound
+  // A short PC-speaker tone over the music (the BIOS's full-buffer beep);
+  // any thread. Nothing without a device.
+  void Beep();
   // When silent: advances the music by the wall time passed since the last call.
   void KeepTime();
   // Stops the callback for good; after it the Machine is no longer touched.
@@ -29,9 +34,12 @@ class LiveAudio {
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int length);
+  void MixBeep(std::int16_t* samples, int frames);
 
   LiveProgram& program_;
   std::uint32_t device_ = 0;
+  std::atomic<int> beep_frames_left_{0};
+  int beep_phase_ = 0;  // callback thread
   bool subsystem_ = false;
   std::string error_;
   std::chrono::steady_clock::time_point silent_start_;

@@ -1,18 +1,24 @@
 #pragma once
-// Screenshots of the window host: the raw 720x400 picture as PNG, named after
-// the program with a counter, never over an existing file.
+// Screenshots of the window host: the picture as the window shows it (the
+// 4:3 shape at the window's size) and the 720x400 original beside it, as
+// PNG, named after the program with a counter, never over an existing file.
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace zepa {
 
-// The first of DIR/PROGRAM-001.png, -002.png ... that does not exist yet;
-// "" when all 999 are taken.
+// The first of DIR/PROGRAM-001.png, -002.png ... that does not exist yet,
+// nor its original DIR/PROGRAM-NNN-720x400.png; "" when all 999 are taken.
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& dir, const std::string& program);
+// The original's name beside a screenshot's.
+std::filesystem::path OriginalPathOf(const std::filesystem::path& shot);
 
-// Writes the picture to the next free name in the current directory. Returns
-// the path written, or a message starting with "cannot".
-std::string SaveScreenshot(const std::string& program, const std::uint8_t* rgba);
+// Writes the picture (720x400 RGBA) scaled as shown to `shown`'s size, and
+// the original, to the next free names in the current directory. Returns
+// what was written, with full paths, or a message starting with "cannot".
+std::string SaveScreenshot(const std::string& program, const std::uint8_t* rgba, SDL_Rect shown);
 
 }  // namespace zepa
