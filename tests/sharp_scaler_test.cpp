@@ -120,7 +120,9 @@ TEST(SharpScalerTest, EachPixelIsTheAreaAverageOfWhatItCoversAndOnlySeamsMix) {
         }
       }
       // Sharp: at 960x720 about a third of the columns and four rows in five straddle no seam.
-      if (size.w == 1440) EXPECT_EQ(blended, 0) << "whole multiples never mix";
+      if (size.w == 1440) {
+        EXPECT_EQ(blended, 0) << "whole multiples never mix";
+      }
       EXPECT_LT(blended, size.w * size.h * 3 / 4) << size.what;
       SDL_FreeFormat(format);
     }
@@ -148,7 +150,9 @@ TEST(SharpScalerTest, DrawsOnlyTheRowsThatShowChangedLinesAndSaysWhich) {
     // The spans are exactly the rows whose footprint holds a changed line.
     std::vector<bool> in_span(static_cast<std::size_t>(size.h), false);
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      if (i > 0) EXPECT_GT(spans[i].first, spans[i - 1].first + spans[i - 1].count) << "spans not merged";
+      if (i > 0) {
+        EXPECT_GT(spans[i].first, spans[i - 1].first + spans[i - 1].count) << "spans not merged";
+      }
       for (int y = spans[i].first; y < spans[i].first + spans[i].count; ++y)
         in_span[static_cast<std::size_t>(y)] = true;
     }

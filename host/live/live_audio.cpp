@@ -45,6 +45,20 @@ class QuietStderr {
 
 }  // namespace
 
+std::optional<OplCore> OplCoreByName(std::string_view name) {
+  if (name.empty() || name == "fast") return OplCore::kFast;
+  if (name == "nuked") return OplCore::kNuked;
+  return std::nullopt;
+}
+
+ProgramFn WithOplCore(ProgramFn program, OplCore core) {
+  // Set on the program thread before the program can start any music.
+  return [program = std::move(program), core](Machine& m) {
+    m.opl_core = core;
+    return program(m);
+  };
+}
+
 LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr)
     : program_(program), silent_start_(std::chrono::steady_clock::now()) {
   std::optional<QuietStderr> quiet;

@@ -7,11 +7,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "host/base/program.h"
 #include "host/live/live_program.h"
 
 namespace zepa {
+
+// ZEPA_OPL's values: unset or "" and "fast" give the light chip, the live
+// hosts' default (to the ear the same music as the reference, for a third of
+// its CPU); "nuked" the reference. Anything else nullopt.
+std::optional<OplCore> OplCoreByName(std::string_view name);
+// The program, on a machine whose music plays on `core`.
+ProgramFn WithOplCore(ProgramFn program, OplCore core);
 
 class LiveAudio {
  public:

@@ -45,14 +45,6 @@ std::string_view Env(const char* name) {
   return value ? value : "";
 }
 
-// ZEPA_OPL: unset or "" gives the live default, the light chip: to the ear
-// the same music as the reference for a third of its CPU.
-std::optional<OplCore> OplCoreByName(std::string_view name) {
-  if (name.empty() || name == "fast") return OplCore::kFast;
-  if (name == "nuked") return OplCore::kNuked;
-  return std::nullopt;
-}
-
 std::optional<HostOptions> OptionsFromEnvironment(const std::string& title) {
   HostOptions options;
   const std::optional<ScaleMode> scale = ScaleModeByName(Env("ZEPA_SCALE"));
@@ -251,13 +243,7 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     event.type = frame_event;
     if (SDL_PushEvent(&event) <= 0) wake_pending.store(false);  // a full queue: try again next frame
   };
-  // The chip is chosen before the program can start any music.
-  const OplCore opl = options->opl;
-  const ProgramFn with_chip = [program, opl](Machine& m) {
-    m.opl_core = opl;
-    return program(m);
-  };
-  LiveProgram live(with_chip, {.frame = wake, .finished = wake});
+  LiveProgram live(WithOplCore(program, options->opl), {.frame = wake, .finished = wake});
   // The sound library's own complaints stay off standard error: our one line says it.
   LiveAudio audio(live, true);
   if (!audio.playing()) std::fprintf(stderr, "%s: no sound device, running silent\n", title.c_str());
