@@ -57,6 +57,7 @@ int Console::WhereY() {
 }
 
 void Console::BlankRow(int row) {
+  m_.NotePictureWrite();
   const ConsoleState& c = m_.con;
   for (int x = c.window_x1 - 1; x < c.window_x2; ++x) {
     m_.text[2 * (row * kColumns + x)] = kBlank;
@@ -75,6 +76,7 @@ void Console::ClrScr() {
 
 // Moves window rows top_row+1..bottom up by one; the bottom row becomes blank.
 void Console::ScrollUp(int top_row) {
+  m_.NotePictureWrite();
   const ConsoleState& c = m_.con;
   const int x0 = c.window_x1 - 1;
   const int width = c.window_x2 - x0;
@@ -86,6 +88,7 @@ void Console::ScrollUp(int top_row) {
 
 // Moves window rows top_row..bottom-1 down by one; top_row becomes blank.
 void Console::ScrollDown(int top_row) {
+  m_.NotePictureWrite();
   const ConsoleState& c = m_.con;
   const int x0 = c.window_x1 - 1;
   const int width = c.window_x2 - x0;
@@ -133,6 +136,7 @@ void Console::PutChar(std::uint8_t ch) {
       break;
   }
   const int cell = c.cursor_y * kColumns + c.cursor_x;
+  m_.NotePictureWrite();
   m_.text[2 * cell] = ch;
   m_.text[2 * cell + 1] = c.attr;
   if (++c.cursor_x > c.window_x2 - 1) {
@@ -195,6 +199,7 @@ void Console::Delay(int ms) {
 }
 
 void Console::SyncHardwareCursor() {
+  m_.NotePictureWrite();
   const int offset = m_.con.cursor_y * kColumns + m_.con.cursor_x;
   m_.crtc.regs[crtc::kCursorLocationHigh] = static_cast<std::uint8_t>(offset >> 8);
   m_.crtc.regs[crtc::kCursorLocationLow] = static_cast<std::uint8_t>(offset & 0xFF);

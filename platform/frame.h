@@ -23,6 +23,14 @@ struct FrameCapture {
   std::uint8_t cursor_start = 0;     // CRTC 0Ah: bit 5 hides the cursor, bits 0-4 first scan line
   std::uint8_t cursor_end = 0;       // CRTC 0Bh: bits 0-4 last scan line
   std::uint16_t cursor_offset = 0;   // CRTC 0Eh/0Fh: cell index of the cursor (row * 80 + column)
+  // Whether anything but the blink phases may show differently from the
+  // frame before: text, DAC, font or CRT controller were written during this
+  // frame, or the DAC during the one before (its writes reach this frame's
+  // first lines). A frame that only moved the clock on has it clear.
+  bool picture_changed = true;
+  // Counts the frames with picture_changed: a host that skips frames
+  // compares it with the version of the frame on screen.
+  std::uint64_t picture_version = 0;
 };
 
 }  // namespace zepa

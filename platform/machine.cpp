@@ -35,6 +35,7 @@ Machine::Machine(MachineHooks* hooks) : hooks_(hooks), console_(*this), video_(*
   // asked for at the first platform call.
   wake_ = 0;
   ResetVideoMode3();
+  picture_written_ = true;  // the first frame is news to every host
   frame_start_dac_ = dac.entries;
   SnapshotInto(last_frame_);  // what a png shows before the first frame ends
 }
@@ -115,6 +116,11 @@ void Machine::CaptureFrame() {
   SnapshotInto(frame);
   frame.dac_writes.swap(frame_writes_);
   frame_writes_.clear();
+  frame.picture_changed = picture_written_ || dac_written_ || dac_written_last_frame_;
+  if (frame.picture_changed) ++picture_version_;
+  frame.picture_version = picture_version_;
+  dac_written_last_frame_ = dac_written_;
+  picture_written_ = dac_written_ = false;
   frame_start_dac_ = dac.entries;
   ++frames_completed_;
   next_frame_ += kDotsPerFrame;
@@ -125,6 +131,7 @@ void Machine::CaptureFrame() {
 }
 
 void Machine::NoteDacWrite(std::uint8_t index) {
+  dac_written_ = true;
   const int line = BeamLine();
   if (line >= kDisplayedLines) return;  // shows from the next frame's first line
   // A write in the horizontal blank is first seen on the following line.

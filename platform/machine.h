@@ -152,6 +152,10 @@ class Machine {
   bool BufferEmpty() const { return keyboard.head == keyboard.tail; }
   std::size_t KeysWaiting() const;
   void NoteDacWrite(std::uint8_t index);
+  // Text memory, font RAM or a CRT controller register was written: the
+  // next captured frame's picture_changed is set. (DAC writes note
+  // themselves through NoteDacWrite.)
+  void NotePictureWrite() { picture_written_ = true; }
   void ResetVideoMode3();  // what the BIOS mode set does
   void DeliverPendingInput();
   std::uint64_t PlatformCalls() const { return platform_calls_; }
@@ -172,6 +176,10 @@ class Machine {
   Palette frame_start_dac_{};
   std::vector<DacWrite> frame_writes_;
   FrameCapture last_frame_;
+  bool picture_written_ = false;
+  bool dac_written_ = false;
+  bool dac_written_last_frame_ = false;
+  std::uint64_t picture_version_ = 0;
 
   std::mutex input_mutex_;
   std::deque<Keystroke> pending_keys_;

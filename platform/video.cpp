@@ -135,6 +135,7 @@ void VideoHardware::Out(std::uint16_t port, std::uint8_t value) {
       break;
     case port::kCrtcData:
       if (m_.crtc.index < m_.crtc.regs.size()) m_.crtc.regs[m_.crtc.index] = value;
+      m_.NotePictureWrite();
       break;
     default:
       break;
@@ -144,6 +145,7 @@ void VideoHardware::Out(std::uint16_t port, std::uint8_t value) {
 void VideoHardware::SetMode3() {
   m_.PlatformCall(kBiosCallDots);
   m_.ResetVideoMode3();
+  m_.NotePictureWrite();
   // The restored colours show from here on, like any DAC write, also when
   // the mode is set in the middle of a frame.
   for (int index = 0; index < 256; ++index) m_.NoteDacWrite(static_cast<std::uint8_t>(index));
@@ -156,6 +158,7 @@ void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
   m_.PlatformCall(kBiosCallDots);
   const std::size_t n = std::min(font.size(), m_.font.size());
   std::copy_n(font.begin(), n, m_.font.begin());
+  m_.NotePictureWrite();
   m_.font_is_rom =
       std::equal(m_.font.begin(), m_.font.end(), content::kRomFont.begin(), content::kRomFont.end());
 }
@@ -163,6 +166,7 @@ void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
 void VideoHardware::SetCursorShape(std::uint16_t cx) {
   m_.PlatformCall(kBiosCallDots);
   m_.bios_cursor_shape = cx;
+  m_.NotePictureWrite();
   m_.crtc.regs[crtc::kCursorStart] = EmulatedLine(static_cast<std::uint8_t>(cx >> 8), true);
   m_.crtc.regs[crtc::kCursorEnd] = EmulatedLine(static_cast<std::uint8_t>(cx & 0xFF), false);
 }
@@ -201,11 +205,16 @@ void VideoHardware::UnmaskInterrupts() {
   m_.PlatformCall(kPortAccessDots);  // waiting keys reach the buffer now
 }
 
-std::span<std::uint8_t, 4000> VideoHardware::TextMemory() { return std::span<std::uint8_t, 4000>(m_.text); }
+// Whoever asks for the memory may write it: the frame counts as changed.
+std::span<std::uint8_t, 4000> VideoHardware::TextMemory() {
+  m_.NotePictureWrite();
+  return std::span<std::uint8_t, 4000>(m_.text);
+}
 
 void VideoHardware::CopyToTextMemory(std::span<const std::uint8_t> image) {
   m_.PlatformCall(kConsoleCallDots);
   std::copy_n(image.begin(), std::min(image.size(), m_.text.size()), m_.text.begin());
+  m_.NotePictureWrite();
 }
 
 }  // namespace zepa

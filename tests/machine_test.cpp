@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/rom_font.h"
 
@@ -167,6 +169,42 @@ TEST(ClockTest, DacWritesInTheHorizontalBlankAreLoggedForTheNextLine) {
   EXPECT_EQ(frame.dac[0], 0) << "the frame began with the old colour";
 }
 
+TEST(ClockTest, ADacWriteShowsFromTheLineWhoseDisplayedDotsItPrecedes) {
+  // 720 displayed dots a line, then the horizontal blank up to dot 899.
+  struct Case {
+    int line, dot;
+    std::optional<int> shown_from;  // none: from the next frame's first line
+  } const cases[] = {
+      {10, 0, 10},
+      {10, 719, 10},
+      {10, 720, 11},
+      {10, 899, 11},
+      {0, 0, 0},
+      {399, 719, 399},
+      {399, 720, std::nullopt},
+      {400, 0, std::nullopt},
+      {448, 899, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.video().Out(port::kDacWriteIndex, 7);
+    // A write is logged when its third byte lands, each port access taking
+    // its time first: the third lands at the dot given.
+    m.AdvanceTo(kDotsPerFrame + Dots{c.line} * 900 + c.dot - 3 * kPortAccessDots);
+    for (int i = 0; i < 3; ++i) m.video().Out(port::kDacData, 63);
+    ASSERT_EQ(m.BeamLine(), c.line);
+    ASSERT_EQ(m.BeamDot(), c.dot);
+    m.AdvanceTo(2 * kDotsPerFrame);
+    const FrameCapture& frame = m.LastFrame();
+    if (!c.shown_from) {
+      EXPECT_TRUE(frame.dac_writes.empty()) << c.line << "/" << c.dot;
+      continue;
+    }
+    ASSERT_EQ(frame.dac_writes.size(), 1u) << c.line << "/" << c.dot;
+    EXPECT_EQ(frame.dac_writes[0].line, *c.shown_from) << c.line << "/" << c.dot;
+  }
+}
+
 // --- BIOS video services ---
 
 TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
@@ -251,6 +289,97 @@ TEST(VideoServicesTest, DacPortsReadBackWhatWasWritten) {
   EXPECT_EQ(v.In(port::kDacData), 1);
   EXPECT_EQ(v.In(port::kDacData), 2);
   EXPECT_EQ(v.In(port::kDacData), 63);
+}
+
+// --- the picture-changed mark ---
+
+struct PictureWrite {
+  const char* what;
+  void (*write)(Machine&);
+  int frames_marked;  // frames from the one written in that carry the mark
+};
+
+void WriteDacEntry(Machine& m) {
+  m.video().Out(port::kDacWriteIndex, 7);
+  for (int i = 0; i < 3; ++i) m.video().Out(port::kDacData, 40);
+}
+
+const PictureWrite kPictureWrites[] = {
+    {"console text", [](Machine& m) { m.console().WriteText("x"); }, 1},
+    {"a clear screen", [](Machine& m) { m.console().ClrScr(); }, 1},
+    {"an inserted line", [](Machine& m) { m.console().InsLine(); }, 1},
+    {"a deleted line", [](Machine& m) { m.console().DelLine(); }, 1},
+    {"the cursor moved", [](Machine& m) { m.console().GotoXY(5, 5); }, 1},
+    {"a window, which homes the cursor", [](Machine& m) { m.console().Window(2, 2, 10, 10); }, 1},
+    {"text memory copied in",
+     [](Machine& m) { m.video().CopyToTextMemory(std::vector<std::uint8_t>(10, 'z')); }, 1},
+    {"text memory written directly", [](Machine& m) { m.video().TextMemory()[100] = 'q'; }, 1},
+    {"a CRT controller register",
+     [](Machine& m) {
+       m.video().Out(port::kCrtcIndex, crtc::kCursorStart);
+       m.video().Out(port::kCrtcData, 0x20);
+     },
+     1},
+    {"the cursor shape", [](Machine& m) { m.video().SetCursorShape(0x0007); }, 1},
+    {"a font", [](Machine& m) { m.video().LoadFont(std::vector<std::uint8_t>(4096, 0x18)); }, 1},
+    {"a mode set", [](Machine& m) { m.video().SetMode3(); }, 2},
+    {"a DAC entry", WriteDacEntry, 2},
+    {"a DAC entry in the vertical blank",
+     [](Machine& m) {
+       m.AdvanceTo(m.LastFrame().start + kDotsPerFrame + 420 * 900);  // line 420 of the current frame
+       WriteDacEntry(m);
+     },
+     2},
+};
+
+TEST(PictureChangedTest, EveryWriteMarksTheFrameItFallsInAndADacWriteTheNextOneToo) {
+  for (const PictureWrite& w : kPictureWrites) {
+    Machine m;
+    m.AdvanceTo(3 * kDotsPerFrame + 5000);  // settle: nothing written for two frames
+    ASSERT_FALSE(m.LastFrame().picture_changed) << w.what;
+    const std::uint64_t version = m.LastFrame().picture_version;
+    const std::uint64_t frame = m.FramesCompleted();
+    w.write(m);
+    ASSERT_EQ(m.FramesCompleted(), frame) << w.what << ": the write must fall in one frame";
+    for (int k = 0; k < 3; ++k) {
+      m.AdvanceTo(Dots(frame + 1 + k) * kDotsPerFrame);
+      const bool marked = k < w.frames_marked;
+      EXPECT_EQ(m.LastFrame().picture_changed, marked) << w.what << ", frame " << k;
+      EXPECT_EQ(m.LastFrame().picture_version, version + std::min(k + 1, w.frames_marked)) << w.what;
+    }
+  }
+}
+
+TEST(PictureChangedTest, WhatShowsNothingLeavesTheMarkClear) {
+  const struct {
+    const char* what;
+    void (*action)(Machine&);
+  } quiet[] = {
+      {"a delay", [](Machine& m) { m.console().Delay(5); }},
+      {"a keyboard poll", [](Machine& m) { m.console().KeyPressed(); }},
+      {"a colour chosen", [](Machine& m) { m.console().TextColor(14); }},
+      {"status and DAC reads",
+       [](Machine& m) {
+         m.video().In(port::kInputStatus);
+         m.video().Out(port::kDacReadIndex, 3);
+         m.video().In(port::kDacData);
+       }},
+      {"a DAC index without data", [](Machine& m) { m.video().Out(port::kDacWriteIndex, 9); }},
+  };
+  for (const auto& q : quiet) {
+    Machine m;
+    m.AdvanceTo(3 * kDotsPerFrame + 5000);
+    q.action(m);
+    m.AdvanceTo(4 * kDotsPerFrame);
+    EXPECT_FALSE(m.LastFrame().picture_changed) << q.what;
+  }
+}
+
+TEST(PictureChangedTest, TheFirstFrameIsNews) {
+  Machine m;
+  m.AdvanceTo(kDotsPerFrame);
+  EXPECT_TRUE(m.LastFrame().picture_changed);
+  EXPECT_EQ(m.LastFrame().picture_version, 1u);
 }
 
 }  // namespace
