@@ -260,7 +260,7 @@ void TerminalRun::PaintIfDue() {
 void TerminalRun::Paint(const FrameCapture& frame) {
   out_.clear();
   painter_.Paint(frame, out_);
-  stats_.Presented();
+  if (!out_.empty()) stats_.Presented();  // a still frame changes nothing on the terminal
   Output(out_);
 }
 
