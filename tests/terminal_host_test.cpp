@@ -185,25 +185,30 @@ std::vector<std::string> HeadlessLines(HeadlessSession& session) {
   return lines;
 }
 
-std::vector<std::string> PaneLines(const TerminalRun& run) {
+// The pane's picture: its 25 rows from `origin` on, where the host placed it.
+std::vector<std::string> PaneLines(const TerminalRun& run, TerminalPosition origin = {}) {
   std::vector<std::string> lines = run.Lines(false);
-  for (std::string& line : lines) line = RightTrim(line);
+  lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), origin.row));
+  for (std::string& line : lines) {
+    line = RightTrim(line.substr(std::min<std::size_t>(line.size(), origin.column)));
+  }
   lines.resize(kRows);
   return lines;
 }
 
 // The pane shows the headless screen, waiting a while for it to get there.
-void ExpectPaneShows(const TerminalRun& run, HeadlessSession& session, std::chrono::milliseconds timeout) {
+void ExpectPaneShows(const TerminalRun& run, HeadlessSession& session, std::chrono::milliseconds timeout,
+                     TerminalPosition origin = {}) {
   const std::vector<std::string> want = HeadlessLines(session);
-  run.WaitFor([&](const std::string&) { return PaneLines(run) == want; }, timeout);
-  const std::vector<std::string> got = PaneLines(run);
+  run.WaitFor([&](const std::string&) { return PaneLines(run, origin) == want; }, timeout);
+  const std::vector<std::string> got = PaneLines(run, origin);
   for (int y = 0; y < kRows; ++y) EXPECT_EQ(got[y], want[y]) << "row " << y + 1;
 }
 
 // After the program has ended: the pane keeps every row of its last screen.
-void ExpectLastScreenKept(const TerminalRun& run, HeadlessSession& session) {
+void ExpectLastScreenKept(const TerminalRun& run, HeadlessSession& session, TerminalPosition origin = {}) {
   const std::vector<std::string> want = HeadlessLines(session);
-  const std::vector<std::string> got = PaneLines(run);
+  const std::vector<std::string> got = PaneLines(run, origin);
   for (int y = 0; y < kRows; ++y) EXPECT_EQ(got[y], want[y]) << "row " << y + 1;
 }
 
@@ -230,26 +235,27 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   EXPECT_TRUE(Contains(run.Text(), "zepamag needs an 80x25 terminal, this")) << run.Text();
   run.Keys("Space");
   std::this_thread::sleep_for(300ms);
-  run.Tmux("resize-window -t run -x 80 -y 25");
+  // Larger than the picture: it is centred, and the held key comes through.
+  run.Tmux("resize-window -t run -x 90 -y 27");
+  const TerminalPosition origin{1, 5};
   reader.Press("Space");
 
   // The contents menu: its entries at column 61, blue, the chosen one light cyan.
-  ExpectPaneShows(run, reader, 20s);
+  ExpectPaneShows(run, reader, 20s, origin);
   const std::vector<std::string> coloured = run.Lines(true);
-  ASSERT_GE(coloured.size(), 11u);
+  ASSERT_GE(coloured.size(), 12u);
   Pen pen;
-  for (int row = 1; row <= 2; ++row) ParseCapturedRow(coloured[row - 1], pen);
+  for (int row = 0; row <= 2; ++row) ParseCapturedRow(coloured[row], pen);
   for (int row = 3; row <= 11; ++row) {
-    const std::vector<PaneCell> cells = ParseCapturedRow(coloured[row - 1], pen);
-    ASSERT_GE(cells.size(), 70u) << "row " << row;
+    const std::vector<PaneCell> cells = ParseCapturedRow(coloured[origin.row + row - 1], pen);
+    ASSERT_GE(cells.size(), 75u) << "row " << row;
     for (int x = 61; x <= 70; ++x) {
       const std::uint8_t attr = reader.AttrAt(x, row);
-      if (cells[x - 1].glyph != U' ') {  // a blank's foreground is never sent
-        EXPECT_EQ(cells[x - 1].fg, DacColour(reader.machine(), attr & 15))
-            << "column " << x << ", row " << row;
+      const PaneCell& cell = cells[origin.column + x - 1];
+      if (cell.glyph != U' ') {  // a blank's foreground is never sent
+        EXPECT_EQ(cell.fg, DacColour(reader.machine(), attr & 15)) << "column " << x << ", row " << row;
       }
-      EXPECT_EQ(cells[x - 1].bg, DacColour(reader.machine(), (attr >> 4) & 7))
-          << "column " << x << ", row " << row;
+      EXPECT_EQ(cell.bg, DacColour(reader.machine(), (attr >> 4) & 7)) << "column " << x << ", row " << row;
     }
   }
   EXPECT_EQ(reader.AttrAt(61, 3) & 15, 11);
@@ -258,12 +264,13 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   // A page, then one line further down.
   run.Keys("Enter");
   reader.Press("Enter");
-  ExpectPaneShows(run, reader, 5s);
+  ExpectPaneShows(run, reader, 5s, origin);
   run.Keys("Down");
   reader.Press("Down");
-  ExpectPaneShows(run, reader, 3s);
+  ExpectPaneShows(run, reader, 3s, origin);
 
-  // Back to the menu and out: exit code 0, the last screen left in place.
+  // Back to the menu and out: exit code 0, the last screen left in place
+  // and the prompt's place on the row below it.
   run.Keys("Escape");
   reader.Press("Esc");
   std::this_thread::sleep_for(300ms);
@@ -273,7 +280,8 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   EXPECT_EQ(run.WaitForExit(15s), std::optional<int>(0));
   EXPECT_EQ(reader.ExitCode(), std::optional<int>(0));
   run.ExpectModesRestored();
-  ExpectLastScreenKept(run, reader);
+  ExpectLastScreenKept(run, reader, origin);
+  EXPECT_EQ(RightTrim(run.Tmux("display -p -t run '#{cursor_x},#{cursor_y}'")), "0,26");
 }
 
 TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheWholeLastScreenStays) {
