@@ -12,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/live/live_audio.h"
@@ -31,6 +32,11 @@ using Clock = std::chrono::steady_clock;
 // One paint per displayed frame at most (70.087 Hz).
 constexpr auto kPaintInterval = std::chrono::nanoseconds(kDotsPerFrame * 1'000'000'000 / kDotsPerSecond);
 constexpr int kExitNoTerminal = 1;
+
+std::string_view Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
 
 std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -296,17 +302,22 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     std::cerr << name << ": standard input is not a terminal\n";
     return kExitNoTerminal;
   }
+  const std::optional<OplCore> opl = OplCoreByName(Env("ZEPA_OPL"));
+  if (!opl) {
+    std::cerr << name << ": ZEPA_OPL must be nuked or fast, not '" << Env("ZEPA_OPL") << "'\n";
+    return kExitNoTerminal;
+  }
   SignalWatch signals;
   if (!signals.ok()) {
     std::cerr << name << ": cannot install the terminal's signal handlers\n";
     return kExitNoTerminal;
   }
-  LiveProgram live(program,
+  LiveProgram live(WithOplCore(program, *opl),
                    {.frame = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
   LiveAudio audio(live, true);
   if (!audio.playing())
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
-  RunStats stats(name, std::string_view(std::getenv("ZEPA_STATS") ? std::getenv("ZEPA_STATS") : "") == "1");
+  RunStats stats(name, Env("ZEPA_STATS") == "1");
   int exit_code = kExitNoTerminal;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
