@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/cp437.h"
+
 namespace zepa::tools {
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -75,6 +77,19 @@ std::string Literal(std::string_view bytes) {
     }
   }
   return out + "\"";
+}
+
+std::string ViewLiteral(std::string_view bytes) {
+  return "std::string_view(" + Literal(bytes) + ", " + std::to_string(bytes.size()) + ")";
+}
+
+std::string Cp437Text(std::string_view utf8, std::size_t line_number) {
+  const auto cp437 = Utf8ToCp437(utf8);
+  if (!cp437) throw SourceError{line_number, "the text holds a character code page 437 lacks"};
+  for (const char c : *cp437) {
+    if (static_cast<unsigned char>(c) < 0x20) throw SourceError{line_number, "the text holds a control code"};
+  }
+  return *cp437;
 }
 
 int CompileSourceToFile(const std::string& source_path, const std::string& out_path,

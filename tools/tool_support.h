@@ -41,6 +41,14 @@ void ReportSourceError(std::string_view path, const SourceError& error);
 // swallow the character after them the way a hex escape would.
 std::string Literal(std::string_view bytes);
 
+// The same bytes as a std::string_view expression with its length given, so
+// NUL bytes and the bytes after them stay part of the view.
+std::string ViewLiteral(std::string_view bytes);
+
+// A text of a source line mapped to code page 437; a character the code
+// page lacks or a control code is a fault of the source at line_number.
+std::string Cp437Text(std::string_view utf8, std::size_t line_number);
+
 // What a content compiler's main does after checking its arguments: reads
 // the source, compiles it and writes the result. A fault in the source is
 // reported as "path:line: message" and leaves no output file, so a stale
