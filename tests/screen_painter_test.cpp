@@ -47,7 +47,12 @@ class PainterTest : public testing::Test {
     frame.cursor_end = 0x0F;
   }
 
-  std::string Paint(ColourDepth depth = ColourDepth::kTrueColour) {
+  // As the machine captures frames: one written to since the last counts
+  // as a new version of the picture; `written` false for one that only
+  // moved the clock on.
+  std::string Paint(ColourDepth depth = ColourDepth::kTrueColour, bool written = true) {
+    frame.picture_changed = written;
+    if (written) ++frame.picture_version;
     std::string out;
     painter(depth).Paint(frame, out);
     vt.Replay(out);
@@ -237,16 +242,17 @@ TEST_F(PainterTest, BlinkingTextLosesItsForegroundEverySixteenFrames) {
     std::uint64_t number;
     bool shown;
   };
+  // Nothing is written after the first frame: only the phase turns.
   for (const Phase phase :
        {Phase{0, true}, Phase{15, true}, Phase{16, false}, Phase{31, false}, Phase{32, true}}) {
     frame.number = phase.number;
-    Paint();
+    Paint(ColourDepth::kTrueColour, phase.number == 0);
     ExpectShows(frame);
     EXPECT_EQ(vt.At(3, 10).fg != blue_bg, phase.shown) << "frame " << phase.number;
     EXPECT_EQ(vt.At(3, 10).bg, blue_bg);
   }
   frame.number = 33;
-  EXPECT_EQ(Paint(), "");
+  EXPECT_EQ(Paint(ColourDepth::kTrueColour, false), "");
 }
 
 TEST_F(PainterTest, TheTerminalCursorFollowsTheTextCursor) {
@@ -309,6 +315,8 @@ TEST_F(PainterTest, RandomChangesAlwaysLeaveTheTerminalShowingTheFrame) {
       if (rng() % 10 == 0) SetDac(frame, static_cast<int>(rng() % 64), rng() % 64, rng() % 64, rng() % 64);
       frame.cursor_start = rng() % 3 == 0 ? 0x0D : 0x2D;
       frame.cursor_offset = static_cast<std::uint16_t>(rng() % 2000);
+      frame.picture_changed = true;
+      ++frame.picture_version;
       std::string out;
       painter_for_depth->Paint(frame, out);
       vt.Replay(out);

@@ -61,6 +61,15 @@ bool SameTerminalPicture(const FrameCapture& a, const FrameCapture& b) {
   return !(d.text || d.font || d.palette || d.cursor || d.blink_phase);
 }
 
+// Whether `frame` can only show as `shown` does: nothing was written to the
+// machine's video state since, and no blinking text changed its phase. This
+// spares comparing whole frames at a still screen. A snapshot taken between
+// frames (the last screen) carries no version of its own and says it changed.
+bool NothingWrittenSince(const FrameCapture& frame, const FrameCapture& shown) {
+  if (frame.picture_changed || frame.picture_version != shown.picture_version) return false;
+  return BlinkingTextShown(frame.number) == BlinkingTextShown(shown.number) || !AnythingBlinks(frame.text);
+}
+
 }  // namespace
 
 ColourDepth ColourDepthOf(const char* colorterm) {
@@ -111,8 +120,14 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
 
 void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   // A still screen is the common case (menus, pages waiting for a key).
-  if (valid_ && SameTerminalPicture(frame, last_frame_)) return;
+  if (valid_ && NothingWrittenSince(frame, last_frame_)) return;
+  if (valid_ && SameTerminalPicture(frame, last_frame_)) {
+    last_frame_.number = frame.number;
+    last_frame_.picture_version = frame.picture_version;
+    return;
+  }
   last_frame_.number = frame.number;
+  last_frame_.picture_version = frame.picture_version;
   last_frame_.text = frame.text;
   last_frame_.font = frame.font;
   last_frame_.dac = frame.dac;
