@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/base/key_queue.h"
+#include "platform/video.h"
 
 namespace zepa {
 namespace {
@@ -27,6 +28,7 @@ class TestClock final : public WallClock {
                  const std::function<bool()>& ready) override {
     const std::int64_t until_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count();
+    ++waits_;
     while (!ready()) {
       const std::int64_t limit = limit_ns_.load();
       if (until_ns <= limit) {
@@ -39,8 +41,10 @@ class TestClock final : public WallClock {
   }
   void LetRunTo(std::chrono::milliseconds limit) { limit_ns_.store(std::chrono::nanoseconds(limit).count()); }
   bool Reached(std::chrono::milliseconds t) { return now_ns_.load() >= std::chrono::nanoseconds(t).count(); }
+  int Waits() const { return waits_.load(); }  // how often the program thread went to sleep
 
  private:
+  std::atomic<int> waits_{0};
   std::atomic<std::int64_t> now_ns_{0};
   std::atomic<std::int64_t> limit_ns_{0};
 };
@@ -224,6 +228,62 @@ TEST(LiveProgramTest, MachineTimePassesWhileReadKeyWaitsAndTheNewestFrameIsPubli
   ASSERT_TRUE(live.TakeNewestFrame(newest, &seen));
   EXPECT_GE(newest.number, 138u) << "two seconds of frames";
   EXPECT_EQ(newest.number + 1, live.FramesCompleted()) << "the frame taken is the newest";
+}
+
+// --- sleeping while the program waits ---
+
+struct StillScreenRun {
+  int sleeps = 0;            // times the program thread slept
+  int pictures = 0;          // frames published with a picture of their own
+  int frames_published = 0;  // frames published at all
+  Dots read_at = 0;          // machine time when the key was read
+};
+
+// Ten seconds of a program waiting in ReadKey on a screen it leaves alone.
+StillScreenRun WaitTenSeconds(bool cursor_on) {
+  TestClock clock;
+  std::atomic<int> pictures{0}, frames{0};
+  std::atomic<Dots> read_at{0};
+  LiveProgram live(
+      [&](Machine& m) {
+        if (!cursor_on) m.video().SetCursorShape(cursor_shape::kNone);
+        m.console().WriteText("waiting");
+        m.console().ReadKey();
+        read_at = m.Now();
+        return 0;
+      },
+      {.frame = [&] { ++frames; }, .picture = [&] { ++pictures; }}, &clock);
+  clock.LetRunTo(10'000ms);
+  live.Start();
+  const bool reached = Eventually([&] { return clock.Reached(10'000ms); });
+  EXPECT_TRUE(reached) << "machine time was held back while the program waited";
+  if (!reached) clock.LetRunTo(1'000'000ms);  // let the program go to its end all the same
+  StillScreenRun run;
+  run.sleeps = clock.Waits();
+  live.PostKey(Keystroke{0x1E, 'a'});
+  EXPECT_TRUE(live.WaitFinished(5s));
+  run.pictures = pictures;
+  run.frames_published = frames;
+  run.read_at = read_at;
+  return run;
+}
+
+TEST(LiveProgramTest, AProgramWaitingOnAStillScreenSleepsUntilTheKey) {
+  const StillScreenRun run = WaitTenSeconds(false);
+  // 701 frames passed; one wake-up a frame is what this saves.
+  EXPECT_LE(run.sleeps, 20);
+  EXPECT_LE(run.frames_published, 20) << "each wake-up publishes only the newest frame";
+  EXPECT_LE(run.pictures, 3) << "the text, then nothing moves";
+  EXPECT_GE(run.read_at, MachineMs(10'000) - kDotsPerFrame) << "machine time caught up on waking";
+}
+
+TEST(LiveProgramTest, AProgramWaitingUnderABlinkingCursorWakesForEachBlink) {
+  const StillScreenRun run = WaitTenSeconds(true);
+  // The cursor shows for 8 frames and hides for 8: 701 frames hold 87 changes.
+  EXPECT_GE(run.pictures, 86) << "a blink of the cursor was slept through";
+  EXPECT_LE(run.pictures, 90);
+  EXPECT_LE(run.sleeps, 2 * 90) << "woke more often than the picture changes";
+  EXPECT_GE(run.read_at, MachineMs(10'000) - kDotsPerFrame);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/live/live_program.h"
 
+#include "platform/frame_view.h"
+
 namespace zepa {
 
 namespace {
@@ -9,6 +11,23 @@ constexpr Dots kAheadSlack = kDotsPerMs;
 constexpr Dots kBehindLimit = 250 * kDotsPerMs;
 // The BIOS ring keeps one word free to tell full from empty.
 constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
+// The longest a waiting program sleeps with nothing due, in frames (under a
+// second): it bounds the frames to catch up on when it wakes.
+constexpr std::uint64_t kLongestSleepFrames = 64;
+
+Dots NextFrameBoundary(Dots t) { return (t / kDotsPerFrame + 1) * kDotsPerFrame; }
+
+// How many frames after `shown` the picture changes by itself, the screen
+// left as it is: the next blink of the cursor or of blinking text.
+std::optional<std::uint64_t> FramesUntilBlink(const FrameCapture& shown) {
+  FrameCapture later = shown;
+  for (std::uint64_t ahead = 1; ahead <= kLongestSleepFrames; ++ahead) {
+    later.number = shown.number + ahead;
+    later.start = shown.start + static_cast<Dots>(ahead) * kDotsPerFrame;
+    if (!SamePicture(shown, later)) return ahead;
+  }
+  return std::nullopt;
+}
 }  // namespace
 
 LiveProgram::LiveProgram(ProgramFn program, LiveListeners listeners, WallClock* clock)
@@ -96,7 +115,8 @@ bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
 FrameCapture LiveProgram::FinalFrame() const { return machine_.Snapshot(); }
 
 WallClock::TimePoint LiveProgram::WallTimeOf(Dots t) const {
-  const auto ns = (t - machine_start_) * 1'000'000'000 / kDotsPerSecond;
+  // Rounded up, so that a sleep until t ends with machine time t due.
+  const auto ns = ((t - machine_start_) * 1'000'000'000 + kDotsPerSecond - 1) / kDotsPerSecond;
   return wall_start_ + std::chrono::nanoseconds(ns);
 }
 
@@ -123,11 +143,13 @@ void LiveProgram::MoveQueuedKeys(Machine& m) {
   }
 }
 
-// Pacing is checked every millisecond of machine time.
-Dots LiveProgram::WakeTime() { return machine_.Now() + kDotsPerMs; }
+// Pacing is checked at every frame boundary: a busy program sleeps once a
+// frame, and input wakes it at once.
+Dots LiveProgram::WakeTime() { return NextFrameBoundary(machine_.Now()); }
 
 void LiveProgram::TimeAdvanced(Machine& m) {
   MoveQueuedKeys(m);
+  if (catching_up_) return;  // behind the wall clock on purpose, and not for long
   const WallClock::TimePoint now = clock_.Now();
   const Dots wall_machine_time = MachineTimeOf(now);
   if (m.Now() > wall_machine_time + kAheadSlack) {
@@ -140,27 +162,49 @@ void LiveProgram::TimeAdvanced(Machine& m) {
 }
 
 void LiveProgram::FrameCompleted(Machine&, const FrameCapture& frame) {
+  frames_completed_.fetch_add(1, std::memory_order_relaxed);
+  if (!catching_up_) Publish(frame);
+}
+
+void LiveProgram::Publish(const FrameCapture& frame) {
+  bool changed = false;
   {
     std::lock_guard lock(frame_mutex_);
+    changed = newest_sequence_ == 0 || !SamePicture(newest_, frame);
     newest_ = frame;
     ++newest_sequence_;
   }
-  frames_completed_.fetch_add(1, std::memory_order_relaxed);
   if (listeners_.frame) listeners_.frame();
+  if (changed && listeners_.picture) listeners_.picture();
 }
 
 void LiveProgram::KeyboardPolledEmpty(Machine& m) { MoveQueuedKeys(m); }
 
+// The end of the next frame that may look different from the one on
+// screen: the frame under way when the screen changed since the last
+// capture, else the frame of the next blink, else a long while.
+Dots LiveProgram::NextVisibleChange(const Machine& m) const {
+  const Dots frame_end = NextFrameBoundary(m.Now());
+  const FrameCapture& shown = m.LastFrame();
+  if (m.FramesCompleted() == 0 || !SamePicture(shown, m.Snapshot())) return frame_end;
+  const std::uint64_t ahead = FramesUntilBlink(shown).value_or(kLongestSleepFrames);
+  return std::max(frame_end, shown.start + static_cast<Dots>(ahead + 1) * kDotsPerFrame);
+}
+
 void LiveProgram::WaitForKey(Machine& m) {
   MoveQueuedKeys(m);
   if (m.InputPending()) return;
-  // Sleep until input arrives or the next frame is due, then let machine
-  // time catch up with the wall clock so frames keep coming.
-  const Dots next_frame = (m.Now() / kDotsPerFrame + 1) * kDotsPerFrame;
-  SleepUntil(WallTimeOf(next_frame));
+  SleepUntil(WallTimeOf(NextVisibleChange(m)));
   MoveQueuedKeys(m);
+  // Machine time catches up with the wall clock, so the music's and the
+  // program's timing stay exact; of the frames passed, the newest is shown.
   const Dots target = MachineTimeOf(clock_.Now());
-  if (target > m.Now()) m.AdvanceTo(target);
+  if (target <= m.Now()) return;
+  const std::uint64_t frames_before = m.FramesCompleted();
+  catching_up_ = true;
+  m.AdvanceTo(target);
+  catching_up_ = false;
+  if (m.FramesCompleted() != frames_before) Publish(m.LastFrame());
 }
 
 }  // namespace zepa

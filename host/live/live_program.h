@@ -22,7 +22,8 @@ namespace zepa {
 
 // Called on the program thread; they must not block for long.
 struct LiveListeners {
-  std::function<void()> frame = {};     // after each frame is published (to wake an event loop)
+  std::function<void()> frame = {};    // after each frame is published (to wake an event loop)
+  std::function<void()> picture = {};  // after a frame is published whose picture differs from the one before
   std::function<void()> finished = {};  // once Finished() holds; the LiveProgram joins it before it goes
 };
 
@@ -71,6 +72,8 @@ class LiveProgram final : MachineHooks {
   // Sleeps until the wall clock reaches `until` or input arrives.
   void SleepUntil(WallClock::TimePoint until);
   void MoveQueuedKeys(Machine& m);
+  void Publish(const FrameCapture& frame);
+  Dots NextVisibleChange(const Machine& m) const;
   void ProgramThread();
 
   ProgramFn program_;
@@ -85,6 +88,7 @@ class LiveProgram final : MachineHooks {
   std::atomic<bool> finished_{false};
   std::optional<int> exit_code_;
   std::atomic<std::uint64_t> frames_completed_{0};
+  bool catching_up_ = false;  // program thread: frames passed while asleep are not published one by one
 
   KeyQueue keys_;
   std::mutex feed_mutex_;  // a Ctrl-Break and the move of queued keys do not interleave
