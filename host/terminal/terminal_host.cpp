@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminal_stats.h"
 
 namespace zepa {
 
@@ -76,55 +76,10 @@ std::string TooSmallMessage(const std::vector<std::string>& lines) {
   return out;
 }
 
-// CPU time of the whole process (every thread), for ZEPA_STATS.
-Clock::duration ProcessCpuTime() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-// ZEPA_STATS=1: frames captured and presented, and the CPU the process used
-// over the last second. A line every second when standard error is not the
-// terminal the picture is drawn on, and a last one once the run is over.
-class RunStats {
- public:
-  RunStats(const std::string& name, bool on)
-      : name_(name), on_(on), every_second_(on && !isatty(STDERR_FILENO)) {}
-
-  void Presented() { ++presented_; }
-  void Tick(const LiveProgram& live) {
-    if (!on_) return;
-    const Clock::time_point now = Clock::now();
-    if (now < second_start_ + std::chrono::seconds(1)) return;
-    const Clock::duration cpu = ProcessCpuTime();
-    last_second_cpu_percent_ = 100.0 * std::chrono::duration<double>(cpu - second_start_cpu_).count() /
-                               std::chrono::duration<double>(now - second_start_).count();
-    second_start_ = now;
-    second_start_cpu_ = cpu;
-    if (every_second_) Print(live);
-  }
-  void Print(const LiveProgram& live) const {
-    if (!on_) return;
-    std::fprintf(stderr, "%s stats: %.3f s, %llu captured, %llu presented, %.2f%% CPU over the last second\n",
-                 name_.c_str(), std::chrono::duration<double>(Clock::now() - start_).count(),
-                 static_cast<unsigned long long>(live.FramesCompleted()),
-                 static_cast<unsigned long long>(presented_), last_second_cpu_percent_);
-  }
-
- private:
-  const std::string& name_;
-  bool on_, every_second_;
-  Clock::time_point start_ = Clock::now(), second_start_ = start_;
-  Clock::duration second_start_cpu_ = ProcessCpuTime();
-  std::uint64_t presented_ = 0;
-  double last_second_cpu_percent_ = 0;
-};
-
 class TerminalRun {
  public:
   TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals, RawTerminal& raw,
-              RunStats& stats)
+              TerminalStats& stats)
       : name_(name),
         live_(live),
         signals_(signals),
@@ -150,7 +105,7 @@ class TerminalRun {
   LiveProgram& live_;
   SignalWatch& signals_;
   RawTerminal& raw_;
-  RunStats& stats_;
+  TerminalStats& stats_;
   ScreenPainter painter_;
   PicturePlace place_;
   KeyParser parser_;
@@ -317,7 +272,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
   LiveAudio audio(live, true);
   if (!audio.playing())
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
-  RunStats stats(name, Env("ZEPA_STATS") == "1");
+  TerminalStats stats(name, Env("ZEPA_STATS") == "1");
   int exit_code = kExitNoTerminal;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
