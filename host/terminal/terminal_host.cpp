@@ -142,7 +142,7 @@ void TerminalRun::Run(LiveAudio& audio) {
 }
 
 int TerminalRun::PollTimeoutMs() const {
-  std::int64_t timeout = -1;  // the wake pipe brings every frame and signal
+  std::int64_t timeout = -1;  // the wake pipe brings every changed frame and signal
   if (parser_.Waiting()) timeout = std::max<std::int64_t>(0, parser_.DeadlineMs() - MsSince(start_));
   if (frame_waiting_) {
     const auto until_paint = std::chrono::ceil<std::chrono::milliseconds>(next_paint_ - Clock::now()).count();
@@ -268,7 +268,9 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     return kExitNoTerminal;
   }
   LiveProgram live(WithOplCore(program, *opl),
-                   {.frame = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
+                   // Woken only for a frame that shows something new: a still
+                   // screen costs the terminal nothing.
+                   {.picture = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
   LiveAudio audio(live, true);
   if (!audio.playing())
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
