@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/error_number.h"
+
 namespace zepa {
 namespace {
 
@@ -95,19 +97,19 @@ void AppFileWriter::Discard() {
 
 int AppFileWriter::Create(std::string_view name) {
   Discard();
-  if (const int error = NameError(name)) return error;
-  if (const int error = ResolveLinks(std::string(name), name_)) return error;
-  if (const int error = CheckReplaceable(name_)) return error;
-  return CreateTemporary(DirectoryOf(name_), temp_name_, fd_);
+  if (const int error = NameError(name)) return LinuxErrorNumber(error);
+  if (const int error = ResolveLinks(std::string(name), name_)) return LinuxErrorNumber(error);
+  if (const int error = CheckReplaceable(name_)) return LinuxErrorNumber(error);
+  return LinuxErrorNumber(CreateTemporary(DirectoryOf(name_), temp_name_, fd_));
 }
 
 int AppFileWriter::Write(std::string_view bytes) {
-  if (fd_ < 0) return EBADF;
+  if (fd_ < 0) return LinuxErrorNumber(EBADF);
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return LinuxErrorNumber(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -115,12 +117,12 @@ int AppFileWriter::Write(std::string_view bytes) {
 }
 
 int AppFileWriter::Commit() {
-  if (fd_ < 0) return EBADF;
-  if (fsync(fd_) != 0) return errno;
+  if (fd_ < 0) return LinuxErrorNumber(EBADF);
+  if (fsync(fd_) != 0) return LinuxErrorNumber(errno);
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) return errno;
-  if (rename(temp_name_.c_str(), name_.c_str()) != 0) return errno;
+  if (close(fd) != 0) return LinuxErrorNumber(errno);
+  if (rename(temp_name_.c_str(), name_.c_str()) != 0) return LinuxErrorNumber(errno);
   temp_name_.clear();
   return 0;
 }

@@ -24,6 +24,7 @@ constexpr int kBlinkFrames = 8;
 // How much music is queued ahead of the audio output, and the most rendered at once.
 constexpr double kAudioLeadFrames = kSampleRateHz * 0.2;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
+constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace
 
@@ -39,17 +40,31 @@ int WebHost::Run(const ProgramFn& program) {
 }
 
 void WebHost::PostKey(Keystroke key) {
-  machine_.PostKey(key);
+  keys_.Push(key);  // a full queue drops the key, as a full BIOS buffer would
+  NoteInput();
+}
+
+void WebHost::PostBreak() {
+  keys_.Clear();
+  machine_.PostBreak();
+  NoteInput();
+}
+
+void WebHost::NoteInput() {
   input_waiting_ = true;
   idle_ = false;
   first_empty_poll_.reset();
 }
 
-void WebHost::PostBreak() {
-  machine_.PostBreak();
-  input_waiting_ = true;
-  idle_ = false;
-  first_empty_poll_.reset();
+// Tops the BIOS buffer up from the page's queue, leaving keys the machine
+// has not taken in yet (interrupts masked) where they are.
+void WebHost::MoveQueuedKeys(Machine& m) {
+  if (m.InputPending()) return;
+  for (std::size_t waiting = m.KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
+    const std::optional<Keystroke> key = keys_.Pop();
+    if (!key) return;
+    m.PostKey(*key);
+  }
 }
 
 void WebHost::FreezeAt(std::optional<std::uint64_t> number) {
@@ -70,6 +85,7 @@ Dots WebHost::MachineTimeOf(double wall_ms) const {
 Dots WebHost::WakeTime() { return machine_.Now() + kDotsPerMs; }
 
 void WebHost::TimeAdvanced(Machine& m) {
+  MoveQueuedKeys(m);
   const double now_ms = web_page::NowMs();
   const Dots wall_time = MachineTimeOf(now_ms);
   if (m.Now() > wall_time + kAheadSlack) {
@@ -94,7 +110,8 @@ void WebHost::FrameCompleted(Machine&, const FrameCapture& frame) {
 // A program that polls for a key is waiting for one once it has found none
 // for a while, as headless runs judge it.
 void WebHost::KeyboardPolledEmpty(Machine& m) {
-  if (input_waiting_ || m.InputPending()) return;
+  MoveQueuedKeys(m);
+  if (!keys_.Empty() || m.InputPending()) return;
   if (!first_empty_poll_) {
     first_empty_poll_ = m.Now();
   } else if (m.Now() - *first_empty_poll_ >= kIdlePollSpan) {
@@ -103,12 +120,15 @@ void WebHost::KeyboardPolledEmpty(Machine& m) {
 }
 
 void WebHost::WaitForKey(Machine& m) {
-  if (!input_waiting_ && !m.InputPending()) {
+  MoveQueuedKeys(m);
+  if (m.InputPending()) return;
+  if (!input_waiting_) {
     idle_ = true;
     const Dots next_look = (m.Now() / kDotsPerFrame / kBlinkFrames + 1) * kBlinkFrames * kDotsPerFrame;
     GiveTurn(WallMsOf(next_look) - web_page::NowMs());
   }
   input_waiting_ = false;
+  MoveQueuedKeys(m);
   const Dots target = MachineTimeOf(web_page::NowMs());
   if (target > m.Now()) m.AdvanceTo(target);
 }

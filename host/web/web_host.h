@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/base/key_queue.h"
 #include "host/base/program.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
@@ -41,6 +42,8 @@ class WebHost final : public MachineHooks {
  private:
   double WallMsOf(Dots t) const;
   Dots MachineTimeOf(double wall_ms) const;
+  void NoteInput();
+  void MoveQueuedKeys(Machine& m);
   void GiveTurn(double ms);  // present, feed the audio, let the page run
   void Present();
   void Draw(const FrameCapture& frame);
@@ -48,6 +51,7 @@ class WebHost final : public MachineHooks {
   void RenderMusic(std::int64_t frames, bool audible);
 
   Machine machine_{this};
+  KeyQueue keys_;  // what the page sent and the BIOS buffer has no room for yet
   double wall_start_ms_ = 0;
   Dots machine_start_ = 0;
   double last_turn_ms_ = 0;

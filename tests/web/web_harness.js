@@ -91,9 +91,10 @@ async function OpenProgram(browser, site, program) {
 }
 
 // As zepa-run's `idle`: until the program waits for a key with its buffer empty.
+// The generator's logo takes some 22 s to build itself up before it waits.
 async function Idle(page) {
-  await page.waitForFunction(() => window.zepa.state !== 'running' || window.zepa.idle(), { timeout: 20000,
-                                                                                          polling: 10 });
+  await page.waitForFunction(() => window.zepa.state !== 'running' || window.zepa.idle(),
+                             { timeout: 60000, polling: 10 });
 }
 
 async function Key(page, name, times = 1) {

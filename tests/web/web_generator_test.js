@@ -1,0 +1,112 @@
+// zepaapp in the page: a whole application typed in with the keyboard, the
+// file it offers byte for byte the one zepa-run writes for the same keys;
+// started again from the page's button, a name the native build refuses
+// ends the same way, with the same error screen and number.
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const h = require('./web_harness.js');
+
+// One application: the position menu (modder and artist marked), then every
+// answer. `abbreviation` makes the file's name.
+function Application(abbreviation) {
+  return [
+    ['idle'], ['key', 'Enter'], ['idle'], ['wait', 200],
+    ['key', 'Enter'], ['key', 'Down'], ['key', 'Enter'], ['key', 'Esc'],
+    ['type', 'Zed Runner'], ['key', 'Enter'], ['type', abbreviation], ['key', 'Enter'],
+    ['type', 'Zacharias Roe'], ['key', 'Enter'], ['type', 'zed@zepa.example.org'], ['key', 'Enter'],
+    ['type', '555-0142'], ['key', 'Enter'], ['type', '555-0143'], ['key', 'Enter'],
+    ['type', '12 Harbor Lane'], ['key', 'Enter'], ['type', 'Port Ellis'], ['key', 'Enter'],
+    ['type', 'Nowhere 00000'], ['key', 'Enter'],
+    ['type', 'Renegade, Telegard'], ['key', 'Enter'], ['type', 'menus, doors'], ['key', 'Enter'],
+    ['type', 'n'], ['key', 'Enter'], ['type', '3 years'], ['key', 'Enter'],
+    ['type', 'a lightbar menu set'], ['key', 'Enter'], ['type', 'yes'], ['key', 'Enter'],
+    ['type', 'ZEPA'], ['key', 'Enter'], ['type', 'none'], ['key', 'Enter'],
+    ['key', 'Space'], ['key', 'Enter', 4], ['type', 'ice'], ['key', 'Enter'],
+    ['type', '2 years'], ['key', 'Enter'], ['type', 'yes'], ['key', 'Enter'],
+    ['type', 'ZEPA'], ['key', 'Enter'], ['type', 'none'], ['key', 'Enter'],
+    ['wait', 1500], ['key', 'Enter'],
+  ];
+}
+
+const kPageKeys = { Enter: 'Enter', Esc: 'Escape', Down: 'ArrowDown', Space: 'Space' };
+
+// zepa-run's lines for the steps; every key followed by `idle`, as the page's are.
+function ScriptOf(steps) {
+  const line = ([what, arg, times]) => {
+    if (what === 'key') return times ? `key ${arg} x${times}` : `key ${arg}\nidle`;
+    return arg === undefined ? what : `${what} ${arg}`;
+  };
+  return `${steps.map(line).join('\n')}\nend\npng end.png\n`;
+}
+
+async function PlayOnPage(page, steps) {
+  for (const [what, arg, times] of steps) {
+    if (what === 'idle') await h.Idle(page);
+    else if (what === 'wait') await h.Sleep(arg);
+    else if (what === 'key') await h.Key(page, kPageKeys[arg], times || 1);
+    else if (what === 'type') await h.Type(page, arg);
+  }
+}
+
+async function WaitForFile(file, timeout_ms = 10000) {
+  const until = Date.now() + timeout_ms;
+  while (Date.now() < until) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await h.Sleep(50);
+  }
+  return null;
+}
+
+async function Main() {
+  const options = h.Options();
+  const puppeteer = h.LoadPuppeteer(options);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zepa-web-generator-'));
+  const native = path.join(dir, 'native'), refused = path.join(dir, 'refused'), downloads = path.join(dir, 'downloads');
+  for (const d of [native, refused, downloads]) fs.mkdirSync(d);
+  const good = Application('ZR'), bad = Application('Z/');
+  const native_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(good), native).trim().split('\n').pop();
+  const refused_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(bad), refused).trim().split('\n').pop();
+  const site = await h.Serve(options.site);
+  const browser = await h.LaunchChromium(puppeteer, options);
+  try {
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const page = await h.OpenProgram(browser, site, 'zepaapp');
+
+    await PlayOnPage(page, good);
+    await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
+    const code = await page.evaluate(() => window.zepa.exitCode);
+    h.Check(native_exit.startsWith(`exit ${code} `), `the page's run ends as zepa-run's did (${native_exit})`);
+    h.Check(await h.CanvasBecomes(page, path.join(native, 'end.png')) === 0, 'the last screen is zepa-run\'s');
+    const link = await page.$('#downloads a');
+    h.Check(link && await link.evaluate((a) => a.download) === 'ZR-zepa.app', 'the page offers ZR-zepa.app');
+    if (link) await link.click();
+    const got = await WaitForFile(path.join(downloads, 'ZR-zepa.app'));
+    const want = fs.readFileSync(path.join(native, 'ZR-zepa.app'));
+    h.Check(got !== null && Buffer.compare(got, want) === 0,
+            `the download is byte for byte zepa-run's file (${want.length} bytes, ${got ? got.length : 'no'} downloaded)`);
+
+    await page.click('#restart');
+    await page.waitForFunction(() => window.zepa.state === 'running', { timeout: 5000 });
+    h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'started again: nothing offered yet');
+    await PlayOnPage(page, bad);
+    await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
+    const refused_code = await page.evaluate(() => window.zepa.exitCode);
+    h.Check(refused_code !== 0 && refused_exit.startsWith(`exit ${refused_code} `),
+            `a name with a slash is refused with zepa-run's number (${refused_exit}, the page's ${refused_code})`);
+    h.Check(await h.CanvasBecomes(page, path.join(refused, 'end.png')) === 0, 'and with zepa-run\'s error screen');
+    h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'and nothing to download');
+  } finally {
+    await browser.close();
+    site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  h.Finish();
+}
+
+Main().catch((error) => {
+  console.log(`FAIL ${error.stack}`);
+  process.exit(1);
+});
