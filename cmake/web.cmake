@@ -1,7 +1,7 @@
 # The browser build (Emscripten). No SDL, libpng or GoogleTest here: the page
 # is drawn and heard through host/web's own JavaScript layer. The content
 # compilers run natively, from an ordinary build of this tree; AdPlug's HSC
-# player, its Nuked OPL3 core and libbinio's streams are compiled from
+# player, its Nuked OPL3 core (and the lighter Woody one) and libbinio's streams are compiled from
 # Debian's source packages, unpacked by build.sh into ZEPA_WEB_DEPS.
 set(ZEPA_NATIVE_TOOLS "" CACHE PATH "tools/ folder of a native build (the content compilers)")
 set(ZEPA_WEB_DEPS "" CACHE PATH "Folder holding the unpacked adplug-* and libbinio-* sources")
@@ -51,7 +51,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-deps/adplug_database.cpp
 
 add_library(zepa_adplug STATIC
   ${ADPLUG_SRC}/hsc.cpp ${ADPLUG_SRC}/player.cpp ${ADPLUG_SRC}/fprovide.cpp
-  ${ADPLUG_SRC}/nemuopl.cpp ${ADPLUG_SRC}/nukedopl.c ${ADPLUG_SRC}/debug.c
+  ${ADPLUG_SRC}/nemuopl.cpp ${ADPLUG_SRC}/nukedopl.c ${ADPLUG_SRC}/woodyopl.cpp ${ADPLUG_SRC}/debug.c
   ${BINIO_SRC}/binio.cpp ${BINIO_SRC}/binstr.cpp ${BINIO_SRC}/binfile.cpp
   ${CMAKE_BINARY_DIR}/web-deps/adplug_database.cpp)
 target_include_directories(zepa_adplug SYSTEM PUBLIC ${deps_include} ${deps_include}/libbinio)
