@@ -589,7 +589,7 @@ TEST_P(CompilerFuzz, EveryMutatedSourceCompilesOrIsRefusedCleanly) {
   const Tool& tool = GetParam();
   ASSERT_TRUE(fs::exists(BinaryPath(std::string("tools/") + tool.name))) << tool.name << " was not built";
   const std::vector<Seed> seeds = Seeds(tool);
-  if (seeds.empty()) GTEST_SKIP() << "no content sources for " << tool.name << " yet";
+  ASSERT_FALSE(seeds.empty()) << "no content sources for " << tool.name;
 
   FuzzRun run;
   run.base_seed = EnvNumber("ZEPA_FUZZ_SEED", kDefaultSeed);

@@ -295,7 +295,7 @@ class CrunchcTool : public ::testing::Test {
  protected:
   void SetUp() override {
     tool_ = std::filesystem::path(ZEPA_BINARY_DIR) / "tools" / "crunchc";
-    if (!std::filesystem::exists(tool_)) GTEST_SKIP() << "crunchc not built";
+    ASSERT_TRUE(std::filesystem::exists(tool_)) << tool_ << " was not built";
     dir_ = std::filesystem::temp_directory_path() / ("crunchc_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
