@@ -73,7 +73,7 @@ for build in "$@"; do
     sleep 0.1
   done
   sleep 2
-  measure "still menu" 5 2
+  measure "still menu" 5 4
   tmux -L "$socket" send-keys -t bench Escape
   measure "exit fade" 1 1.2
   tmux -L "$socket" kill-server 2>/dev/null || true
