@@ -315,6 +315,24 @@ TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
   run.ExpectModesRestored();
 }
 
+TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
+  SKIP_WITHOUT("zepamag");
+  TerminalRun run("zepamag", 80, 25);
+  const std::string output = run.Dir() + "/output";
+  run.Tmux("pipe-pane -t run -o 'cat >> " + output + "'");
+  std::this_thread::sleep_for(1s);
+  // Far more than the thousands of keys the host keeps, at once, while the
+  // intro waits for its one key.
+  run.Tmux("send-keys -t run -l " + std::string(6000, 'x'));
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < end && !Contains(ReadFile(output), "\a")) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(Contains(ReadFile(output), "\a"));
+  kill(run.ProgramPid(), SIGTERM);
+  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
+}
+
 // The personal form's nine answers, each ended with Enter.
 const char* const kAnswers[] = {"Zed Zebra the Third",
                                 "ZZ",
