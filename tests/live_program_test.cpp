@@ -60,20 +60,56 @@ Dots MachineMs(int ms) { return static_cast<Dots>(ms) * kDotsPerMs; }
 
 // --- the key queue ---
 
-TEST(KeyQueueTest, KeepsOrderAndDropsPastItsBound) {
+TEST(KeyQueueTest, DropsPastItsBound) {
   KeyQueue queue(3);
   for (std::uint8_t ch : {'a', 'b', 'c'}) EXPECT_TRUE(queue.Push({0x1E, ch}));
   EXPECT_FALSE(queue.Push({0x1E, 'd'})) << "full";
   EXPECT_EQ(queue.Dropped(), 1u);
-  EXPECT_EQ(queue.Pop()->character, 'a');
-  EXPECT_TRUE(queue.Push({0x1E, 'e'})) << "room again";
-  std::string rest;
-  while (std::optional<Keystroke> key = queue.Pop()) rest += static_cast<char>(key->character);
-  EXPECT_EQ(rest, "bce");
+}
+
+// Reads every key the program would find now, without waiting.
+std::string ReadWaiting(Machine& m) {
+  std::string read;
+  while (m.console().KeyPressed()) read += static_cast<char>(m.console().ReadKey());
+  return read;
+}
+
+TEST(KeyQueueTest, FeedsTheBiosBufferOnlyAsFarAsItHasRoomAndInOrder) {
+  Machine m;
+  KeyQueue queue;
+  const std::string sent = "abcdefghijklmnopqrstuvwxyz";
+  for (char ch : sent) queue.Push({0x1E, static_cast<std::uint8_t>(ch)});
+  queue.FeedInto(m);
+  queue.FeedInto(m);  // again before the machine has taken the first ones in
+  const std::string first = ReadWaiting(m);
+  EXPECT_EQ(first, sent.substr(0, 15)) << "the BIOS keeps 15 keys";
+  queue.FeedInto(m);
+  EXPECT_EQ(first + ReadWaiting(m), sent);
   EXPECT_TRUE(queue.Empty());
-  queue.Push({0x1E, 'f'});
-  queue.Clear();
-  EXPECT_FALSE(queue.Pop());
+  EXPECT_EQ(m.KeysWaiting(), 0u);
+}
+
+TEST(KeyQueueTest, TopsUpABufferThatStillHoldsKeys) {
+  Machine m;
+  KeyQueue queue;
+  for (char ch : std::string("0123456789ABCDEFGHIJ")) queue.Push({0x1E, static_cast<std::uint8_t>(ch)});
+  queue.FeedInto(m);
+  m.console().KeyPressed();  // the waiting keys reach the buffer
+  EXPECT_EQ(m.console().ReadKey(), '0');
+  EXPECT_EQ(m.console().ReadKey(), '1');
+  queue.FeedInto(m);  // two places free
+  EXPECT_EQ(ReadWaiting(m), "23456789ABCDEFG");
+  EXPECT_FALSE(queue.Empty()) << "H to J wait for room";
+}
+
+TEST(KeyQueueTest, ABreakTakesTheWaitingKeysWithIt) {
+  Machine m;
+  KeyQueue queue;
+  for (char ch : std::string("xyz")) queue.Push({0x2D, static_cast<std::uint8_t>(ch)});
+  queue.BreakInto(m);
+  queue.FeedInto(m);
+  EXPECT_THROW(m.console().ReadKey(), ProgramEnd);
+  EXPECT_TRUE(queue.Empty());
 }
 
 // --- keys that arrive together ---

@@ -2,6 +2,11 @@
 
 namespace zepa {
 
+namespace {
+// The BIOS ring keeps one word free to tell full from empty.
+constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
+}  // namespace
+
 bool KeyQueue::Push(Keystroke key) {
   std::lock_guard lock(mutex_);
   if (keys_.size() >= capacity_) {
@@ -12,17 +17,19 @@ bool KeyQueue::Push(Keystroke key) {
   return true;
 }
 
-std::optional<Keystroke> KeyQueue::Pop() {
+void KeyQueue::FeedInto(Machine& machine) {
   std::lock_guard lock(mutex_);
-  if (keys_.empty()) return std::nullopt;
-  const Keystroke key = keys_.front();
-  keys_.pop_front();
-  return key;
+  if (machine.InputPending()) return;
+  for (std::size_t waiting = machine.KeysWaiting(); waiting < kBiosBufferKeys && !keys_.empty(); ++waiting) {
+    machine.PostKey(keys_.front());
+    keys_.pop_front();
+  }
 }
 
-void KeyQueue::Clear() {
+void KeyQueue::BreakInto(Machine& machine) {
   std::lock_guard lock(mutex_);
   keys_.clear();
+  machine.PostBreak();
 }
 
 bool KeyQueue::Empty() const {

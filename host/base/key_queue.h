@@ -1,7 +1,7 @@
 #pragma once
 // Keystrokes a live host has received and the program has not taken yet.
 // Hosts push from any thread, as keys arrive (a paste brings hundreds at
-// once); the program thread moves them into the BIOS buffer only while it
+// once); the program thread feeds them into the BIOS buffer only while it
 // has room, so they reach the program in order, as if typed one by one.
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,13 @@ class KeyQueue {
   // False when the queue is full: the key is dropped and counted, and the
   // host sounds the beep the BIOS gives for a full buffer.
   bool Push(Keystroke key);
-  // The oldest waiting key, taken out of the queue.
-  std::optional<Keystroke> Pop();
-  // Drops every waiting key: a Ctrl-Break empties the buffer they were bound for.
-  void Clear();
+  // Program thread, whenever the program looks for a key: moves waiting
+  // keys into the BIOS buffer while it has room. Keys the machine has not
+  // taken in yet (its interrupts masked) stay first in line.
+  void FeedInto(Machine& machine);
+  // Any thread: a Ctrl-Break, which empties the buffer the waiting keys were
+  // bound for, so they go with it.
+  void BreakInto(Machine& machine);
   bool Empty() const;
   std::uint64_t Dropped() const;
 

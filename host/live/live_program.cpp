@@ -9,8 +9,6 @@ namespace {
 constexpr Dots kAheadSlack = kDotsPerMs;
 // How far it may fall behind (a stalled machine) before the clocks are re-based.
 constexpr Dots kBehindLimit = 250 * kDotsPerMs;
-// The BIOS ring keeps one word free to tell full from empty.
-constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
 // The longest a waiting program sleeps with nothing due, in frames (under a
 // second): it bounds the frames to catch up on when it wakes.
 constexpr std::uint64_t kLongestSleepFrames = 64;
@@ -85,11 +83,7 @@ bool LiveProgram::PostKey(Keystroke key) {
 }
 
 void LiveProgram::PostBreak() {
-  {
-    std::lock_guard lock(feed_mutex_);
-    keys_.Clear();
-    machine_.PostBreak();
-  }
+  keys_.BreakInto(machine_);
   Wake();
 }
 
@@ -131,24 +125,12 @@ void LiveProgram::SleepUntil(WallClock::TimePoint until) {
   input_flag_ = false;
 }
 
-// Tops the BIOS buffer up from the host's queue, leaving keys the machine
-// has not taken in yet (interrupts masked) where they are.
-void LiveProgram::MoveQueuedKeys(Machine& m) {
-  std::lock_guard lock(feed_mutex_);
-  if (m.InputPending()) return;
-  for (std::size_t waiting = m.KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
-    const std::optional<Keystroke> key = keys_.Pop();
-    if (!key) return;
-    m.PostKey(*key);
-  }
-}
-
 // Pacing is checked at every frame boundary: a busy program sleeps once a
 // frame, and input wakes it at once.
 Dots LiveProgram::WakeTime() { return NextFrameBoundary(machine_.Now()); }
 
 void LiveProgram::TimeAdvanced(Machine& m) {
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   if (catching_up_) return;  // behind the wall clock on purpose, and not for long
   const WallClock::TimePoint now = clock_.Now();
   const Dots wall_machine_time = MachineTimeOf(now);
@@ -178,7 +160,7 @@ void LiveProgram::Publish(const FrameCapture& frame) {
   if (changed && listeners_.picture) listeners_.picture();
 }
 
-void LiveProgram::KeyboardPolledEmpty(Machine& m) { MoveQueuedKeys(m); }
+void LiveProgram::KeyboardPolledEmpty(Machine& m) { keys_.FeedInto(m); }
 
 // The end of the next frame that may look different from the one on
 // screen: the frame under way when the screen changed since the last
@@ -192,10 +174,10 @@ Dots LiveProgram::NextVisibleChange(const Machine& m) const {
 }
 
 void LiveProgram::WaitForKey(Machine& m) {
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   if (m.InputPending()) return;
   SleepUntil(WallTimeOf(NextVisibleChange(m)));
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   // Machine time catches up with the wall clock, so the music's and the
   // program's timing stay exact; of the frames passed, the newest is shown.
   const Dots target = MachineTimeOf(clock_.Now());

@@ -71,7 +71,6 @@ class LiveProgram final : MachineHooks {
   void Wake();
   // Sleeps until the wall clock reaches `until` or input arrives.
   void SleepUntil(WallClock::TimePoint until);
-  void MoveQueuedKeys(Machine& m);
   void Publish(const FrameCapture& frame);
   Dots NextVisibleChange(const Machine& m) const;
   void ProgramThread();
@@ -91,7 +90,6 @@ class LiveProgram final : MachineHooks {
   bool catching_up_ = false;  // program thread: frames passed while asleep are not published one by one
 
   KeyQueue keys_;
-  std::mutex feed_mutex_;  // a Ctrl-Break and the move of queued keys do not interleave
 
   std::mutex input_mutex_;
   std::condition_variable input_arrived_;
