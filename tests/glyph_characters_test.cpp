@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/renderer.h"
 #include "platform/rom_font.h"
 #include "reader/content/reader_content.h"
+#include "tests/test_support.h"
 #include "tests/virtual_terminal.h"
 
 namespace zepa {
@@ -188,9 +190,9 @@ struct Shown {
   test::VirtualTerminal terminal;
 };
 
-Shown ShowOnTerminal(HeadlessSession& reader) {
-  reader.Wait(100);  // a frame or two after the last change
-  Shown shown{reader.machine().LastFrame(), {}, test::VirtualTerminal()};
+Shown ShowOnTerminal(HeadlessSession& session) {
+  session.Wait(100);  // a frame or two after the last change
+  Shown shown{session.machine().LastFrame(), {}, test::VirtualTerminal()};
   shown.picture = RenderFrame(shown.frame);
   ScreenPainter painter(ColourDepth::kTrueColour);
   std::string bytes;
@@ -202,7 +204,8 @@ Shown ShowOnTerminal(HeadlessSession& reader) {
 // The codes the magazine font draws frame pieces and emblems into.
 constexpr int kPictureCodes[] = {171, 172, 227, 241, 246, 179, 195, 180, 192, 193, 194, 201, 187, 217};
 
-void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen) {
+// `pieces_shown`: whether the screen shows the magazine font's frame pieces and emblems.
+void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen, bool pieces_shown = true) {
   const FontImage rom = RomFont();
   int pieces = 0, letters = 0;
   for (int row = 0; row < kRows; ++row) {
@@ -214,7 +217,8 @@ void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen) {
                                 std::to_string(row + 1) + " code " + std::to_string(code) + " shows " +
                                 Utf8(got.glyph);
       const bool redrawn = GlyphOf(shown.frame.font, code) != GlyphOf(rom, code);
-      if (std::find(std::begin(kPictureCodes), std::end(kPictureCodes), code) != std::end(kPictureCodes)) {
+      if (pieces_shown &&
+          std::find(std::begin(kPictureCodes), std::end(kPictureCodes), code) != std::end(kPictureCodes)) {
         ++pieces;
         EXPECT_TRUE(IsLineOrBlock(got.glyph)) << where;
       } else if (redrawn && code < 128 && std::isalnum(code)) {
@@ -234,7 +238,9 @@ void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen) {
       EXPECT_GE(ShareNear(shape, seen), 0.6) << where;
     }
   }
-  EXPECT_GT(pieces, 0) << screen;
+  if (pieces_shown) {
+    EXPECT_GT(pieces, 0) << screen;
+  }
   EXPECT_GT(letters, 0) << screen;
 }
 
@@ -245,6 +251,21 @@ TEST(GlyphCharacters, TheMagazinesFramesEmblemsAndLettersShowOnTheTerminalAsInTh
   ExpectTerminalShowsThePicture(ShowOnTerminal(reader), "contents");
   reader.Press("Enter");
   ExpectTerminalShowsThePicture(ShowOnTerminal(reader), "framed page");
+}
+
+TEST(GlyphCharacters, TheGeneratorsLettersShowOnTheTerminalAsInTheWindow) {
+  const std::filesystem::path scratch = test::MakeTempDir("zepa-glyphs-");
+  ASSERT_FALSE(scratch.empty());
+  {
+    test::CurrentDirectory in(scratch);
+    HeadlessSession generator(*ProgramByName("zepaapp"));
+    generator.Idle();
+    ExpectTerminalShowsThePicture(ShowOnTerminal(generator), "start prompt", false);
+    generator.Press("Enter");
+    generator.Press("Esc");
+    ExpectTerminalShowsThePicture(ShowOnTerminal(generator), "personal form", false);
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace
