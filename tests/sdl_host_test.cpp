@@ -223,6 +223,9 @@ class LiveRun {
     return std::pair<int, int>(image.width, image.height);
   }
 
+  // Stops the program (every thread) or lets it go on.
+  void Pause(bool stopped) { kill(pid_, stopped ? SIGSTOP : SIGCONT); }
+
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
   bool CloseWindow() { return SendDeleteWindow(display_, std::stoul(Window())); }
 
@@ -286,9 +289,7 @@ class WindowHostTest : public testing::Test {
     server_.reset();
     if (!HasFailure()) fs::remove_all(dir_);
   }
-  void RequireProgram(const std::string& name) {
-    ASSERT_TRUE(ProgramByName(name)) << name;
-  }
+  void RequireProgram(const std::string& name) { ASSERT_TRUE(ProgramByName(name)) << name; }
   fs::path dir_;
   std::optional<XServer> server_;
 };
@@ -330,6 +331,81 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
   ASSERT_TRUE(run.CloseWindow());
   ASSERT_TRUE(run.Ended(milliseconds(5000))) << "closing the window did not end the program";
   EXPECT_EQ(run.exit_code(), 255) << run.Log();
+}
+
+// The personal form's nine answers, each ended with Enter: about 150 keys.
+const char* const kFormAnswers[] = {"Zed Zebra the Third",
+                                    "ZZ",
+                                    "Zoe Quentin Public",
+                                    "zed.zebra@zepa.example.org",
+                                    "555-0142",
+                                    "555-0199",
+                                    "12 Sample Lane, Flat 3",
+                                    "Exampleton Upper Town",
+                                    "EX 01234 Examplia"};
+
+TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
+  const auto prompt = HeadlessPicture("zepaapp", "idle\n", dir_, "prompt");
+  const auto form =
+      HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Esc\nidle\n", dir_, "form");
+  ASSERT_TRUE(prompt && form) << "zepa-run gave no picture";
+  LiveRun run("zepaapp", dir_, server_->display());
+  ASSERT_FALSE(run.Window().empty()) << run.Log();
+  ASSERT_EQ(run.WaitForPicture(*prompt, kPulsingPrompt, kToGeneratorPrompt), 0) << run.Log();
+  run.Keys("Return");
+  std::this_thread::sleep_for(milliseconds(1500));
+  run.Keys("Escape");  // the application with no position chosen
+  ASSERT_EQ(run.WaitForPicture(*form, std::nullopt, kToNextScreen), 0) << "no personal form";
+
+  // Every key event at once, far more than the BIOS's 15-key buffer holds:
+  // one xdotool run presses all the answers' keys and the Enters between them.
+  std::string burst =
+      "DISPLAY=" + server_->display() + " xdotool windowfocus --sync " + run.Window() + " key --delay 0";
+  for (const char* answer : kFormAnswers) {
+    for (const char* c = answer; *c != 0; ++c) {
+      switch (*c) {
+        case ' ':
+          burst += " space";
+          break;
+        case '@':
+          burst += " at";
+          break;
+        case '.':
+          burst += " period";
+          break;
+        case ',':
+          burst += " comma";
+          break;
+        case '-':
+          burst += " minus";
+          break;
+        default:
+          burst += std::string(" ") + *c;
+      }
+    }
+    burst += " Return";
+  }
+  run.Pause(true);
+  std::system((burst + " 2>/dev/null").c_str());
+  run.Pause(false);
+
+  const fs::path app_file = dir_ / "ZZ-zepa.app";
+  std::string file;
+  for (int i = 0; i < 100 && file.find("EX 01234 Examplia") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(milliseconds(200));
+    file = fs::exists(app_file) ? test::ReadFile(app_file) : "";
+  }
+  std::size_t at = file.find("[handle]");
+  ASSERT_NE(at, std::string::npos) << file << run.Log();
+  for (const std::string line : {"ZZ - Zed Zebra the Third", "Zoe Quentin Public",
+                                 "zed.zebra@zepa.example.org", "voice: 555-0142 dat: 555-0199",
+                                 "12 Sample Lane, Flat 3", "Exampleton Upper Town", "EX 01234 Examplia"}) {
+    const std::size_t next = file.find("\n" + line + "\r\n", at);
+    EXPECT_NE(next, std::string::npos) << line << " in\n" << file;
+    if (next != std::string::npos) at = next;
+  }
+  ASSERT_TRUE(run.CloseWindow());
+  EXPECT_TRUE(run.Ended(milliseconds(5000)));
 }
 
 struct EndCase {
