@@ -90,7 +90,9 @@ std::uint8_t DacTo8Bit(std::uint8_t v6) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
-void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) {
+void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) { RenderLines(frame, LineSet().set(), rgba); }
+
+void RenderLines(const FrameCapture& frame, const LineSet& lines, std::uint8_t* rgba) {
   TextColours colours(frame.dac);
   const std::optional<CursorSpan> cursor = VisibleCursor(frame);
   const bool blink_off = !BlinkingTextShown(frame.number);
@@ -100,6 +102,7 @@ void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) {
     for (; next_write != frame.dac_writes.end() && next_write->line <= y; ++next_write) {
       colours.Apply(*next_write);
     }
+    if (!lines[static_cast<std::size_t>(y)]) continue;
     DrawLine(frame, colours, cursor, blink_off, y, line_pixels);
     std::memcpy(rgba + static_cast<std::size_t>(y) * kPictureWidth * 4, line_pixels, sizeof line_pixels);
   }

@@ -24,5 +24,7 @@ std::uint8_t DacTo8Bit(std::uint8_t v6);
 //    writes of frame.dac_writes whose line is not after it.
 void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba);
 std::vector<std::uint8_t> RenderFrame(const FrameCapture& frame);
+// Draws only the lines in `lines`, leaving the others of `rgba` as they were.
+void RenderLines(const FrameCapture& frame, const LineSet& lines, std::uint8_t* rgba);
 
 }  // namespace zepa

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/frame_view.h"
 #include "platform/renderer.h"
 
 namespace zepa {
@@ -30,6 +31,7 @@ void PicturePainter::SetOutput(int output_w, int output_h, SDL_Rect picture, Pix
   output_h_ = std::max(output_h, 1);
   picture_ = picture;
   scaler_.emplace(kPictureWidth, kPictureHeight, picture.w, picture.h, layout);
+  changed_.assign(kPictureHeight, 1);
   if (Inside(picture_, output_w_, output_h_)) {
     cropped_.clear();
   } else {
@@ -40,27 +42,25 @@ void PicturePainter::SetOutput(int output_w, int output_h, SDL_Rect picture, Pix
 
 std::vector<SDL_Rect> PicturePainter::Paint(const FrameCapture& frame, std::uint8_t* pixels, int pitch) {
   if (!scaler_) return {};
-  next_.resize(kPictureBytes);
-  RenderFrame(frame, next_.data());
-  changed_.assign(kPictureHeight, 1);
-  if (!full_ && shown_.size() == kPictureBytes) {
-    bool any = false;
-    for (int y = 0; y < kPictureHeight; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * kLineBytes;
-      changed_[static_cast<std::size_t>(y)] =
-          std::memcmp(next_.data() + at, shown_.data() + at, kLineBytes) != 0;
-      any = any || changed_[static_cast<std::size_t>(y)];
-    }
-    if (!any) return {};
+  LineSet lines;
+  if (full_ || !last_frame_ || shown_.size() != kPictureBytes) {
+    lines.set();
+    shown_.resize(kPictureBytes);
+  } else {
+    lines = ChangedLines(*last_frame_, frame);
+    if (lines.none()) return {};
   }
-  std::swap(shown_, next_);
+  RenderLines(frame, lines, shown_.data());
+  last_frame_ = frame;  // keeps the vectors' storage once warmed up
+  for (int y = 0; y < kPictureHeight; ++y)
+    changed_[static_cast<std::size_t>(y)] = lines[static_cast<std::size_t>(y)];
   return Draw(pixels, pitch);
 }
 
 std::vector<SDL_Rect> PicturePainter::Repaint(std::uint8_t* pixels, int pitch) {
   if (!scaler_ || shown_.size() != kPictureBytes) return {};
   full_ = true;
-  changed_.assign(kPictureHeight, 1);
+  std::fill(changed_.begin(), changed_.end(), 1);
   return Draw(pixels, pitch);
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kHostFailure = 1;
 // How long the event loop sleeps at most when nothing happens; the program
-// thread wakes it sooner for every frame.
+// thread wakes it sooner for every frame whose picture changed.
 constexpr int kIdleWaitMs = 100;
 
 struct SdlVideo {
@@ -89,7 +89,7 @@ struct Presenter {
 void ShowNewestFrame(Presenter& p) {
   p.frame_waiting = false;
   if (!p.live.TakeNewestFrame(p.newest, &p.seen)) return;
-  p.captured = p.newest.number + 1;
+  p.captured = p.live.FramesCompleted();
   if (p.any_shown && SamePicture(p.newest, p.shown)) return;
   if (p.window.Present(p.newest)) {
     ++p.presented;
@@ -243,7 +243,7 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     event.type = frame_event;
     if (SDL_PushEvent(&event) <= 0) wake_pending.store(false);  // a full queue: try again next frame
   };
-  LiveProgram live(WithOplCore(program, options->opl), {.frame = wake, .finished = wake});
+  LiveProgram live(WithOplCore(program, options->opl), {.picture = wake, .finished = wake});
   // The sound library's own complaints stay off standard error: our one line says it.
   LiveAudio audio(live, true);
   if (!audio.playing()) std::fprintf(stderr, "%s: no sound device, running silent\n", title.c_str());

@@ -18,6 +18,32 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t share) {
   return even | odd;
 }
 
+// One line of R, G, B, A bytes into the output's pixels. The channel shifts
+// are constants here, so the loop runs on vector registers.
+template <int kRed, int kGreen, int kBlue>
+void ConvertLine(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, int count,
+                 std::uint32_t opaque) {
+  for (int x = 0; x < count; ++x) {
+    out[x] = (std::uint32_t{in[4 * x]} << kRed) | (std::uint32_t{in[4 * x + 1]} << kGreen) |
+             (std::uint32_t{in[4 * x + 2]} << kBlue) | opaque;
+  }
+}
+
+void ConvertLine(const std::uint8_t* in, std::uint32_t* out, int count, const PixelLayout& layout) {
+  const int r = layout.red_shift, g = layout.green_shift, b = layout.blue_shift;
+  if (r == 16 && g == 8 && b == 0) return ConvertLine<16, 8, 0>(in, out, count, layout.opaque);
+  if (r == 0 && g == 8 && b == 16) return ConvertLine<0, 8, 16>(in, out, count, layout.opaque);
+  for (int x = 0; x < count; ++x, in += 4) {
+    out[x] = (std::uint32_t{in[0]} << r) | (std::uint32_t{in[1]} << g) | (std::uint32_t{in[2]} << b) |
+             layout.opaque;
+  }
+}
+
+void MixLines(const std::uint32_t* __restrict upper, const std::uint32_t* __restrict lower,
+              std::uint32_t* __restrict out, int count, std::uint32_t share) {
+  for (int x = 0; x < count; ++x) out[x] = Mix(upper[x], lower[x], share);
+}
+
 }  // namespace
 
 SharpScaler::SharpScaler(int src_w, int src_h, int dst_w, int dst_h, PixelLayout layout)
@@ -59,18 +85,16 @@ const std::uint32_t* SharpScaler::Line(const std::uint8_t* rgba, int source_line
   const int slot = next_slot_;
   next_slot_ ^= 1;
   cached_line_[slot] = source_line;
-  const std::uint8_t* in = rgba + static_cast<std::size_t>(source_line) * src_w_ * 4;
-  for (int x = 0; x < src_w_; ++x, in += 4) {
-    converted_[static_cast<std::size_t>(x)] = (std::uint32_t{in[0]} << layout_.red_shift) |
-                                              (std::uint32_t{in[1]} << layout_.green_shift) |
-                                              (std::uint32_t{in[2]} << layout_.blue_shift) | layout_.opaque;
-  }
+  ConvertLine(rgba + static_cast<std::size_t>(source_line) * src_w_ * 4, converted_.data(), src_w_, layout_);
   std::uint32_t* out = cache_[slot].data();
   const std::uint32_t* from = converted_.data();
   for (const Tap& tap : columns_) {
-    *out++ = tap.next_share == 0
-                 ? from[tap.first]
-                 : Mix(from[tap.first], from[tap.first + 1], static_cast<std::uint32_t>(tap.next_share));
+    std::uint32_t pixel = from[tap.first];
+    // Most seams lie inside a run of one colour: nothing to mix there.
+    if (tap.next_share != 0 && from[tap.first + 1] != pixel) {
+      pixel = Mix(pixel, from[tap.first + 1], static_cast<std::uint32_t>(tap.next_share));
+    }
+    *out++ = pixel;
   }
   return cache_[slot].data();
 }
@@ -84,8 +108,7 @@ void SharpScaler::DrawRow(const std::uint8_t* rgba, int y, std::uint32_t* out) {
   }
   const std::uint32_t* lower = Line(rgba, tap.first + 1);
   upper = Line(rgba, tap.first);  // still cached: two slots
-  const auto share = static_cast<std::uint32_t>(tap.next_share);
-  for (int x = 0; x < dst_w_; ++x) out[x] = Mix(upper[x], lower[x], share);
+  MixLines(upper, lower, out, dst_w_, static_cast<std::uint32_t>(tap.next_share));
 }
 
 std::vector<RowSpan> SharpScaler::Scale(const std::uint8_t* rgba, std::span<const std::uint8_t> changed,
