@@ -303,6 +303,78 @@ TEST(FormTables, TheCompiledFieldsAreWhereTheFormsOpenThem) {
   EXPECT_EQ(marks, std::vector<int>(std::begin(kMediumMarks), std::end(kMediumMarks)));
 }
 
+// Every prompt line word for word as the questionnaire asks it, with its
+// odd spellings and double blanks: the forms are editable text, and a tidied
+// word here would still draw and compile without a murmur.
+TEST(FormTables, ThePromptLinesReadWordForWord) {
+  struct Line {
+    int column, row;
+    std::string_view text;
+  };
+  const std::vector<Line> personal = {
+      {25, 14, "[{handle}....:......................]"},
+      {25, 15, "[{2 letter Abv}:..]"},
+      {25, 16, "[{real}.{name}.:......................]"},
+      {25, 17, "[{e}-{mail}.{address}:..............................]"},
+      {25, 18, "[{voice}.{fone}:......................]"},
+      {25, 19, "[{data}..{fone}:......................]"},
+      {25, 20, "[{address}...:......................]"},
+      {25, 21, "[{address}...:......................]"},
+      {25, 22, "[{address}...:......................]"},
+  };
+  const std::vector<Line> modder = {
+      {5, 14, "[{What Softwares Do You Know}?...:.......................................]"},
+      {5, 15, "[{What Kinda Mods Have You Done}?:.......................................]"},
+      {5, 16, "[{Any Coding Involved}?:.]"},
+      {5, 17, "[{How Long Did Your Most Recent Coded Mod Take}?:........................]"},
+      {5, 18, "[{If Yes To Above, Coding Section Will Be Put On Your App If Not Already}]"},
+      {5, 19, "[{How Long Have You Been Modding}?..................:....................]"},
+      {5, 20, "[{What's The Best Mod You've Ever Made To Date}?]"},
+      {5, 21, "[......................................................................]"},
+      {5, 22, "[{Would You Be Able To Turn Out At Least Two Mods Per Month}?:...]"},
+      {5, 23, "[{What Other Affiliations Do You Currently Have}?:.......................]"},
+      {5, 24, "[{What Past Affiliations Have You Had}?..........:.......................]"},
+  };
+  const std::vector<Line> artist = {
+      {11, 14, "[{What Medium Do You Draw In}?:[{ansi}:.][{askii}:.][{vga}:.][{rip}:.]"},
+      {5, 15, "[..............................[{Ansi}/{Askii}]............................]"},
+      {5, 16, "[{What Style Do You Draw In}?.....:......................................]"},
+      {5, 17, "[{How Long Have You Been Drawing Ansi/Aski For}?:........................]"},
+      {5, 18, "[{Can You Make An Ans/Asc In 2 Days or Less When Needed For a Mod}?:...]"},
+      {5, 19, "[..............................[{vga}/{rip}]...............................]"},
+      {5, 20, "[{What Style Do You Draw In}?.....:......................................]"},
+      {5, 21, "[{How Long Have You Been Drawing VGA/RiP For}?:..........................]"},
+      {5, 22, "[{Can You Produce At Least Two Art Piece's Per Month}?:...]"},
+      {5, 23, "[{List Current Affiliations}:............................................]"},
+      {5, 24, "[{List Past Affiliations}:...............................................]"},
+  };
+  const std::vector<Line> coder = {
+      {5, 14, "[{What Lang}({s}){ Do You Code in}?:.........................................]"},
+      {5, 15, "[{How Long Have You Been Coding}?:.......................................]"},
+      {5, 16, "[{     Loader Being Just A Simple Fade Route, Ansi Display, And Music   }]"},
+      {5, 17, "[{How Long Does It Take You To Code A Loader}?:..........................]"},
+      {5, 18, "[       [{Describe Your Best Code}: [{You Have 5 Lines To Describe}]       ]"},
+      {5, 19, "[......................................................................]"},
+      {5, 20, "[......................................................................]"},
+      {5, 21, "[......................................................................]"},
+      {5, 22, "[......................................................................]"},
+      {5, 23, "[......................................................................]"},
+  };
+  auto check = [](const char* form_name, const Form& form, const std::vector<Line>& expected) {
+    SCOPED_TRACE(form_name);
+    ASSERT_EQ(form.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(form.lines[i].column, expected[i].column) << "line " << i;
+      EXPECT_EQ(form.lines[i].row, expected[i].row) << "line " << i;
+      EXPECT_EQ(form.lines[i].text, expected[i].text) << "line " << i;
+    }
+  };
+  check("personal", kForms.personal, personal);
+  check("modder", kForms.modder, modder);
+  check("artist", kForms.artist, artist);
+  check("coder", kForms.coder, coder);
+}
+
 TEST_F(Forms, EveryFormsPromptsAndFields) {
   StartToMenu();
   s->Press("Enter");  // modder
