@@ -94,6 +94,12 @@ TEST(GlyphCharacters, EachRedrawnGlyphBecomesTheCharacterItLooksLike) {
        {none, none, none, none, none, none, all, all, all},
        U'━'},
       {"a plinth in the code of the division sign", 0xF6, {all, all}, U'▔'},
+      {"a short bar against the top edge", 0xF6, {".######.", ".######.", "..####.."}, U'▔'},
+      {"a rounded corner in the code of one quarter",
+       0xAC,
+       {none, none, none, none, none, none, none, ".##.....", ".###....", "..###...", "...##...", "...##...",
+        "...##...", "...##...", "...##...", "...##..."},
+       U'╮'},
   };
   for (const Case& c : cases) {
     FontImage font = RomFont();
@@ -120,7 +126,7 @@ TEST(GlyphCharacters, ARestyledLetterStaysThatLetter) {
            Drawn({"........", "........", "##...##.", "##...##.", "##...##.", "##.#.##.", "##.#.##.",
                   "#######.", "###.###.", "##...##."}));
   const GlyphCharacters characters = CharactersOfFont(font);
-  for (int code : {'A', 'M', 'e', 'g', '7', '&', 'B', 'x', '3', 'W'}) {
+  for (int code : {'A', 'M', 'e', 'g', '7', '&', 'B', 'x', '3', 'W', '~'}) {
     EXPECT_EQ(Utf8(characters[code]), Utf8(static_cast<char32_t>(code))) << static_cast<char>(code);
   }
 }

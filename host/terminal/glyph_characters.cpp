@@ -51,6 +51,12 @@ int Distance(const SoftShape& a, const SoftShape& b) {
   return sum;
 }
 
+int InkOf(const GlyphBits& bits) {
+  int ink = 0;
+  for (std::uint8_t row : bits) ink += std::popcount(row);
+  return ink;
+}
+
 GlyphBits Shifted(const GlyphBits& bits, int down, int right) {
   GlyphBits out{};
   for (int row = 0; row < kGlyphRows; ++row) {
@@ -61,30 +67,38 @@ GlyphBits Shifted(const GlyphBits& bits, int down, int right) {
   return out;
 }
 
-// Fonts place their letters a row or a column apart from the ROM's (a face
-// on rows 2-11 in columns 0-6, say): a glyph is compared in each of the
-// nine positions a step around its own, each step costing a little.
+// Fonts place their letters a little apart from the ROM's (a face on rows
+// 2-11 in columns 0-6, a tilde centred on its line): a glyph is compared in
+// each position up to a column and three rows from its own, each step
+// costing a little.
 constexpr int kShiftCost = 8;
+constexpr int kMostRowsShifted = 3, kMostColumnsShifted = 1;
 struct ShiftedSoft {
-  std::array<SoftShape, 9> shapes;
-  std::array<int, 9> costs;
+  SoftShape unshifted;
+  // Only the positions that keep the whole glyph inside the cell.
+  std::vector<SoftShape> shapes;
+  std::vector<int> costs;
 };
 
 ShiftedSoft SoftenShifts(const GlyphBits& bits) {
   ShiftedSoft shifted{};
-  int i = 0;
-  for (int down = -1; down <= 1; ++down) {
-    for (int right = -1; right <= 1; ++right, ++i) {
-      shifted.shapes[i] = SoftenShape(Shifted(bits, down, right));
-      shifted.costs[i] = kShiftCost * (std::abs(down) + std::abs(right));
+  shifted.unshifted = SoftenShape(bits);
+  const int ink = InkOf(bits);
+  for (int down = -kMostRowsShifted; down <= kMostRowsShifted; ++down) {
+    for (int right = -kMostColumnsShifted; right <= kMostColumnsShifted; ++right) {
+      if (down == 0 && right == 0) continue;
+      const GlyphBits moved = Shifted(bits, down, right);
+      if (InkOf(moved) < ink) continue;
+      shifted.shapes.push_back(SoftenShape(moved));
+      shifted.costs.push_back(kShiftCost * (std::abs(down) + std::abs(right)));
     }
   }
   return shifted;
 }
 
 int Distance(const ShiftedSoft& glyph, const SoftShape& reference) {
-  int best = Distance(glyph.shapes[4], reference);  // unshifted
-  for (int i = 0; i < 9; ++i) {
+  int best = Distance(glyph.unshifted, reference);
+  for (std::size_t i = 0; i < glyph.shapes.size(); ++i) {
     if (glyph.costs[i] < best) best = std::min(best, glyph.costs[i] + Distance(glyph.shapes[i], reference));
   }
   return best;
@@ -94,12 +108,6 @@ int Mass(const SoftShape& soft) {
   int sum = 0;
   for (std::uint8_t v : soft) sum += v;
   return sum;
-}
-
-int InkOf(const GlyphBits& bits) {
-  int ink = 0;
-  for (std::uint8_t row : bits) ink += std::popcount(row);
-  return ink;
 }
 
 GlyphBits GlyphAt(std::span<const std::uint8_t> font, int code) {
@@ -187,6 +195,35 @@ GlyphBits ShapeOfQuadrants(const QuadrantPiece& piece) {
   return bits;
 }
 
+// Rounded corners: the light corner with its bend cut by a step each way.
+struct RoundedPiece {
+  char32_t character;
+  bool right, down;  // which way each of its arms goes
+};
+constexpr RoundedPiece kRoundedPieces[] = {
+    {U'╭', true, true}, {U'╮', false, true}, {U'╯', false, false}, {U'╰', true, false}};
+
+GlyphBits ShapeOfRounded(const RoundedPiece& piece) {
+  GlyphBits bits{};
+  if (piece.right) {
+    FillRect(bits, 7, 7, 5, 7);
+  } else {
+    FillRect(bits, 7, 7, 0, 2);
+  }
+  const int step_row = piece.down ? 8 : 6;
+  if (piece.right) {
+    FillRect(bits, step_row, step_row, 4, 5);
+  } else {
+    FillRect(bits, step_row, step_row, 2, 3);
+  }
+  if (piece.down) {
+    FillRect(bits, 9, 15, 3, 4);
+  } else {
+    FillRect(bits, 0, 5, 3, 4);
+  }
+  return bits;
+}
+
 struct Reference {
   char32_t character;
   GlyphBits bits;
@@ -226,6 +263,9 @@ const References& TheReferences() {
       GlyphBits bits{};
       FillRect(bits, piece.top, piece.bottom, piece.left, piece.right);
       r.all.push_back(MakeReference(piece.character, bits));
+    }
+    for (const RoundedPiece& piece : kRoundedPieces) {
+      r.all.push_back(MakeReference(piece.character, ShapeOfRounded(piece)));
     }
     for (const QuadrantPiece& piece : kQuadrantPieces) {
       r.all.push_back(MakeReference(piece.character, ShapeOfQuadrants(piece)));
@@ -315,7 +355,7 @@ char32_t CharacterOfGlyph(const GlyphBits& bits, int code) {
   if (ink == 0) return U' ';
   if (ink == kGlyphPixels) return U'█';
   const ShiftedSoft glyph = SoftenShifts(bits);
-  const int mass = Mass(glyph.shapes[4]);
+  const int mass = Mass(glyph.unshifted);
   const bool pictures = InLineAndBlockRange(code);
   const Nearest nearest = NearestOf(glyph, pictures);
   // A glyph drawn exactly as another character's shape (a block in the
