@@ -42,10 +42,16 @@ std::vector<std::uint8_t> FixtureModule() {
   return module;
 }
 
-constexpr int kFramesPerSecond = kSampleRateHz;
+// The figures of the PC: its timer counts at 1193182 Hz and interrupts
+// every 65536 counts; the player fades over 63 of those ticks. Sound goes
+// out at 48000 frames a second.
+constexpr std::int64_t kPcTimerHz = 1'193'182;
+constexpr std::int64_t kPcTimerCounts = 65'536;
+constexpr int kPcFadeTicks = 63;
+constexpr int kFramesPerSecond = 48'000;
 // Frames that hold n timer ticks, the first tick coming with the first frame.
 constexpr int FramesForTicks(int n) {
-  return static_cast<int>(((n - 1) * kTimerDivisor * kSampleRateHz + kTimerClockHz - 1) / kTimerClockHz) + 1;
+  return static_cast<int>(((n - 1) * kPcTimerCounts * kFramesPerSecond + kPcTimerHz - 1) / kPcTimerHz) + 1;
 }
 
 int Peak(const std::vector<std::int16_t>& samples) {
@@ -154,8 +160,14 @@ TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
     int chunk_frames;
     int total_frames;
   };
-  const Case cases[] = {{1, 20'000}, {479, 480'000}, {2637, 480'000}, {48'000, 10 * kFramesPerSecond},
-                        {7, 2636},   {7, 2637}};
+  const Case cases[] = {{1, 20'000},
+                        {479, 480'000},
+                        {2637, 480'000},
+                        {48'000, 10 * kFramesPerSecond},
+                        {7, 2636},
+                        {7, 2637},
+                        // An hour: a divisor off by one count drifts a whole tick in it.
+                        {48'000, 3600 * kFramesPerSecond}};
   for (const Case& c : cases) {
     Machine machine;
     MusicPlayer music(machine);
@@ -168,7 +180,8 @@ TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
     }
     // The first tick comes with frame 0, the next whenever 65536 timer counts have passed.
     const std::int64_t expected =
-        (static_cast<std::int64_t>(c.total_frames - 1) * kTimerClockHz) / (kTimerDivisor * kSampleRateHz) + 1;
+        (static_cast<std::int64_t>(c.total_frames - 1) * kPcTimerHz) / (kPcTimerCounts * kFramesPerSecond) +
+        1;
     EXPECT_EQ(music.Position()->ticks, expected) << c.chunk_frames << " x " << c.total_frames;
   }
 }
@@ -179,7 +192,7 @@ TEST_F(MusicTest, FadeReachesSilenceWithinSixtyThreeTicks) {
   player.Fade();
   EXPECT_EQ(m.music_status, MusicStatus::kFading);
   // Fade comes between two ticks: 63 more ticks fit in the frames of 64.
-  const std::vector<std::int16_t> fade = RenderFrames(m, FramesForTicks(kFadeTicks + 1));
+  const std::vector<std::int16_t> fade = RenderFrames(m, FramesForTicks(kPcFadeTicks + 1));
   const std::size_t quarter = fade.size() / 4;
   const int early = Peak({fade.begin(), fade.begin() + quarter});
   const int late = Peak({fade.end() - quarter, fade.end()});
@@ -191,6 +204,35 @@ TEST_F(MusicTest, FadeReachesSilenceWithinSixtyThreeTicks) {
   EXPECT_EQ(m.music_status, MusicStatus::kFading);
   player.Done();
   EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+}
+
+TEST_F(MusicTest, EachTickOfTheFadeTakesOneSixtyThirdOffTheVolume) {
+  // A twin that does not fade gives the full-volume samples to compare with.
+  Machine loud_machine;
+  MusicPlayer loud(loud_machine);
+  loud.SetModule(module);
+  loud.Start();
+  StartFixture();
+  RenderFrames(loud_machine, kFramesPerSecond);
+  RenderFrames(m, kFramesPerSecond);
+  player.Fade();
+  const std::int64_t fade_start = player.Position()->ticks;
+  int wrong = 0, heard_late = 0;
+  std::int64_t last_tick = 0;
+  for (int frame = 0; frame < FramesForTicks(kPcFadeTicks + 8); ++frame) {
+    std::int16_t full[2], faded[2];
+    loud_machine.RenderSound(full, 1);
+    m.RenderSound(faded, 1);
+    last_tick = player.Position()->ticks - fade_start;
+    const int volume = std::max<int>(0, kPcFadeTicks - static_cast<int>(last_tick));
+    for (int i = 0; i < 2; ++i) {
+      if (faded[i] != full[i] * volume / kPcFadeTicks) ++wrong;
+      if (last_tick >= kPcFadeTicks - 3 && faded[i] != 0) ++heard_late;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "samples off the volume of their tick";
+  EXPECT_EQ(last_tick, kPcFadeTicks) << "the player stops ticking where the fade ends";
+  EXPECT_GT(heard_late, 0) << "the last ticks of the fade are still heard";
 }
 
 TEST_F(MusicTest, DoneStopsAndDetaches) {
