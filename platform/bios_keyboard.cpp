@@ -100,4 +100,30 @@ std::optional<Keystroke> KeystrokeByName(std::string_view name) {
   return KeystrokeOfCharacter(static_cast<std::uint8_t>((*cp437)[0]));
 }
 
+std::size_t BiosKeyboard::KeysWaiting() const {
+  const int span = tail_ - head_;
+  return static_cast<std::size_t>((span >= 0 ? span : span + (kBufferEnd - kBufferStart)) / 2);
+}
+
+void BiosKeyboard::SetHead(std::uint16_t head) {
+  if (head >= kBufferStart && head < kBufferEnd && head % 2 == 0) head_ = head;
+}
+
+bool BiosKeyboard::Push(Keystroke key) {
+  std::uint16_t next = static_cast<std::uint16_t>(tail_ + 2);
+  if (next == kBufferEnd) next = kBufferStart;
+  if (next == head_) return false;
+  words_[(tail_ - kBufferStart) / 2] = static_cast<std::uint16_t>(key.scan << 8 | key.character);
+  tail_ = next;
+  return true;
+}
+
+std::optional<Keystroke> BiosKeyboard::Pop() {
+  if (Empty()) return std::nullopt;
+  const std::uint16_t word = words_[(head_ - kBufferStart) / 2];
+  head_ = static_cast<std::uint16_t>(head_ + 2);
+  if (head_ == kBufferEnd) head_ = kBufferStart;
+  return Keystroke{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
+}
+
 }  // namespace zepa

@@ -1,7 +1,10 @@
 #pragma once
 // The PC keyboard as programs see it through the BIOS: keystrokes (scan code
-// and character), the keys known by name, and the scan codes of the US
-// layout's character keys. One table for every host and program.
+// and character), the keys known by name, the scan codes of the US layout's
+// character keys (one table for every host and program), and the BIOS
+// keyboard buffer with the interrupt mask that holds keys back from it.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,5 +54,38 @@ Keystroke KeystrokeOfCharacter(std::uint8_t character);
 // A keystroke by name: a name above, a single UTF-8 character, or "code N"
 // (character N, 0..255). Unknown names give nullopt.
 std::optional<Keystroke> KeystrokeByName(std::string_view name);
+
+// The BIOS keyboard buffer: a ring of 16 words at 0040:001E..003D, with its
+// head and tail pointers (0040:001A, 0040:001C); one word stays free, so it
+// holds 15 keys. Beside it the interrupt controller's mask, which holds
+// keys back while a program has masked interrupts.
+class BiosKeyboard {
+ public:
+  static constexpr std::uint16_t kBufferStart = 0x1E;
+  static constexpr std::uint16_t kBufferEnd = 0x3E;
+  static constexpr std::size_t kCapacity = (kBufferEnd - kBufferStart) / 2 - 1;  // keys it holds
+
+  bool Empty() const { return head_ == tail_; }
+  std::size_t KeysWaiting() const;
+  std::uint16_t Head() const { return head_; }
+  std::uint16_t Tail() const { return tail_; }
+  // A head outside the ring or between its words is ignored.
+  void SetHead(std::uint16_t head);
+  // False when the buffer is full: the key is lost.
+  bool Push(Keystroke key);
+  std::optional<Keystroke> Pop();
+  void Flush() { head_ = tail_; }
+
+  bool InterruptMasked() const { return masked_; }
+  void SetInterruptMasked(bool masked) { masked_ = masked; }
+
+  void Reset() { *this = {}; }
+
+ private:
+  std::uint16_t head_ = kBufferStart;
+  std::uint16_t tail_ = kBufferStart;
+  std::array<std::uint16_t, kCapacity + 1> words_{};  // scan code << 8 | character
+  bool masked_ = false;
+};
 
 }  // namespace zepa

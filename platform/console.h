@@ -6,14 +6,29 @@
 #include <string_view>
 
 #include "platform/bios_keyboard.h"
+#include "platform/types.h"
 
 namespace zepa {
 
-class Machine;
+class PlatformBus;
+class TextMemory;
+class Crtc;
+class BiosKeyboard;
+class Speaker;
+
+// Where the console stands: its window, the cursor, the colours.
+struct ConsoleState {
+  int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
+  int cursor_x = 0, cursor_y = 0;  // 0-based screen cell
+  std::uint8_t attr = 0x07;
+  bool extended_pending = false;  // ReadKey owes the scan code of an extended key
+  std::uint8_t extended_scan = 0;
+};
 
 class Console {
  public:
-  explicit Console(Machine& machine) : m_(machine) {}
+  Console(PlatformBus& bus, TextMemory& text, Crtc& crtc, BiosKeyboard& keyboard, Speaker& speaker)
+      : bus_(bus), text_(text), crtc_(crtc), keyboard_(keyboard), speaker_(speaker) {}
 
   void TextColor(int colour);      // foreground := colour & 15; blink when colour > 15
   void TextBackground(int colour); // background := colour & 7
@@ -30,6 +45,13 @@ class Console {
   std::uint8_t ReadKey();
   void Delay(int ms);
 
+  // Without a platform call, for hosts and tests.
+  const ConsoleState& State() const { return state_; }
+  // The mode set puts the cursor home; a Ctrl-Break drops the scan code
+  // ReadKey still owed.
+  void HomeCursor();
+  void ForgetExtendedKey() { state_.extended_pending = false; }
+
  private:
   void PutChar(std::uint8_t ch);
   void LineFeed();
@@ -38,7 +60,12 @@ class Console {
   void BlankRow(int row);
   void SyncHardwareCursor();
 
-  Machine& m_;
+  PlatformBus& bus_;
+  TextMemory& text_;
+  Crtc& crtc_;
+  BiosKeyboard& keyboard_;
+  Speaker& speaker_;
+  ConsoleState state_;
 };
 
 }  // namespace zepa

@@ -1,8 +1,9 @@
 #pragma once
-// The emulated PC: text memory, VGA DAC and CRT controller, font RAM, BIOS
-// keyboard buffer, interrupt mask and the one clock. Programs reach it
-// through Console and VideoHardware; hosts present it and feed it input.
-#include <array>
+// The emulated PC: the one clock, text memory and font RAM, the VGA DAC and
+// CRT controller, the BIOS keyboard buffer and interrupt mask, the speaker
+// and the sound output. The Machine owns these units and wires them;
+// programs reach them through Console and VideoHardware, hosts present the
+// captured frames and feed input.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -10,9 +11,15 @@
 #include <optional>
 
 #include "platform/bios_keyboard.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/crtc.h"
+#include "platform/dac.h"
 #include "platform/frame.h"
-#include "platform/sound.h"
+#include "platform/platform_bus.h"
+#include "platform/sound_output.h"
+#include "platform/speaker.h"
+#include "platform/text_memory.h"
 #include "platform/types.h"
 #include "platform/video.h"
 
@@ -40,66 +47,33 @@ class MachineHooks {
   virtual Dots WakeTime() { return 0; }
 };
 
-// Time each kind of platform call costs, so every polling loop advances time.
-inline constexpr Dots kPortAccessDots = 28;    // about 1 us, an ISA bus cycle
-inline constexpr Dots kBiosCallDots = 280;     // about 10 us
-inline constexpr Dots kConsoleCallDots = 56;   // about 2 us
-inline constexpr Dots kKeyboardPollDots = 708; // about 25 us: a BIOS keyboard check through INT 16h
-
-struct ConsoleState {
-  int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
-  int cursor_x = 0, cursor_y = 0;  // 0-based screen cell
-  std::uint8_t attr = 0x07;
-  bool extended_pending = false;   // ReadKey owes the scan code of an extended key
-  std::uint8_t extended_scan = 0;
-};
-
-struct DacState {
-  Palette entries{};
-  std::uint8_t read_index = 0, write_index = 0;
-  int read_phase = 0, write_phase = 0;  // which of red, green, blue comes next
-  std::array<std::uint8_t, 3> write_latch{};
-};
-
-struct CrtcState {
-  std::uint8_t index = 0;
-  std::array<std::uint8_t, 0x19> regs{};
-};
-
-// The BIOS keyboard buffer: a ring of 16 words at 0040:001E..003D.
-struct BiosKeyboard {
-  static constexpr std::uint16_t kBufferStart = 0x1E;
-  static constexpr std::uint16_t kBufferEnd = 0x3E;
-  std::uint16_t head = kBufferStart;
-  std::uint16_t tail = kBufferStart;
-  std::array<std::uint16_t, 16> words{};  // scan code << 8 | character
-};
-
-class Machine {
+class Machine final : private PlatformBus {
  public:
   explicit Machine(MachineHooks* hooks = nullptr);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // --- what the programs use ---
   Console& console() { return console_; }
   VideoHardware& video() { return video_; }
+  SoundOutput& sound() { return sound_; }
 
   // --- the clock ---
-  Dots Now() const { return now_; }
+  Dots Now() const { return clock_.Now(); }
   // Moves machine time forward, capturing every frame boundary crossed.
-  void Advance(Dots dots);
-  void AdvanceTo(Dots time);
-  std::uint64_t FramesCompleted() const { return frames_completed_; }
+  void Advance(Dots dots) { AdvanceTo(clock_.Now() + dots); }
+  void AdvanceTo(Dots time) override;
+  std::uint64_t FramesCompleted() const { return clock_.FramesCompleted(); }
   const FrameCapture& LastFrame() const { return last_frame_; }
   // The machine's state now, as a frame that would end here with no DAC
   // writes in it: for a last picture after the program stopped, and reports.
   FrameCapture Snapshot() const;
-  int BeamLine() const;  // 0..448
-  int BeamDot() const;   // 0..899
+  int BeamLine() const { return clock_.BeamLine(); }  // 0..448
+  int BeamDot() const { return clock_.BeamDot(); }    // 0..899
   // The next time after Now() at which Advance stops to capture a frame or
   // to call the hooks (which may post input); Now() + 1 when the hooks want
   // to hear of every advance.
-  Dots NextStop() const;
+  Dots NextStop() const override;
 
   // --- input from hosts; safe to call from any thread ---
   void PostKey(Keystroke key);
@@ -109,76 +83,75 @@ class Machine {
   // The window closed or the terminal went away: ends the program the same
   // way, but at its very next platform call.
   void PostClose();
-  bool InputPending() const { return input_pending_.load(std::memory_order_acquire); }
-
-  // --- state the platform units share; tests and hosts may read it ---
-  ScreenImage text{};
-  ConsoleState con;
-  DacState dac;
-  CrtcState crtc;
-  // The cursor shape as the BIOS keeps it (0040:0060, CH = first line,
-  // CL = last line), before the CRT controller's emulation for 16-line cells.
-  std::uint16_t bios_cursor_shape = 0;
-  FontImage font{};
-  bool font_is_rom = true;
-  BiosKeyboard keyboard;
-  bool interrupts_masked = false;
-  int mode_sets = 0;
-  int beeps = 0;
-
-  // The music, for hosts to pull and for state reports.
-  MusicStatus music_status = MusicStatus::kNone;
-  // The chip emulation music started from now on plays on; set by the host
-  // before the program runs.
-  OplCore opl_core = OplCore::kNuked;
-  void AttachSound(SoundSource* source);
-  void DetachSound(SoundSource* source);
-  // Calls source->Render under the sound lock; silence when none is attached.
-  void RenderSound(std::int16_t* out, int frames);
-
-  MachineHooks* hooks() { return hooks_; }
-  // Asks the hooks for their wake time again; the platform units call it
-  // after calling into the hooks.
-  void RefreshWakeTime() { wake_ = hooks_ ? hooks_->WakeTime() : INT64_MAX; }
-
-  // --- used by the platform units ---
-  // Every platform call begins here: costs time, delivers waiting input,
-  // and ends the program when its window was closed.
-  void PlatformCall(Dots cost);
-  // Where a Ctrl-Break is noticed: ReadKey and console writes.
-  void CheckBreak();
-  bool PushKeyToBuffer(Keystroke key);  // false when the buffer is full
-  std::optional<Keystroke> PopKeyFromBuffer();
-  bool BufferEmpty() const { return keyboard.head == keyboard.tail; }
-  std::size_t KeysWaiting() const;
-  void NoteDacWrite(std::uint8_t index);
-  // Text memory, font RAM or a CRT controller register was written: the
-  // next captured frame's picture_changed is set. (DAC writes note
-  // themselves through NoteDacWrite.)
-  void NotePictureWrite() { picture_written_ = true; }
-  void ResetVideoMode3();  // what the BIOS mode set does
+  bool InputPending() const override { return input_pending_.load(std::memory_order_acquire); }
+  // On the program thread (or between its steps): posted input reaches the
+  // buffer as the keyboard interrupt would bring it, unless masked.
   void DeliverPendingInput();
+  // A key straight into the buffer, as the keyboard interrupt puts it; a
+  // full buffer refuses it with a beep.
+  bool PushKeyToBuffer(Keystroke key);
+  // Calls the sound source under the sound lock; silence when none is attached.
+  void RenderSound(std::int16_t* out, int frames) { sound_.Render(out, frames); }
+
+  // --- the units, to look at without a platform call ---
+  const Console& console() const { return console_; }
+  const VideoHardware& video() const { return video_; }
+  const SoundOutput& sound() const { return sound_; }
+  const TextMemory& text() const { return text_; }
+  const FontRam& font() const { return font_; }
+  const Dac& dac() const { return dac_; }
+  const Crtc& crtc() const { return crtc_; }
+  const BiosKeyboard& keyboard() const { return keyboard_; }
+  const Speaker& speaker() const { return speaker_; }
   std::uint64_t PlatformCalls() const { return platform_calls_; }
 
+  // For tests and tools that put the hardware in a state directly, without
+  // a platform call or its time.
+  struct Units {
+    TextMemory& text;
+    FontRam& font;
+    Dac& dac;
+    Crtc& crtc;
+  };
+  Units SetUp() { return {text_, font_, dac_, crtc_}; }
+
  private:
+  // The platform bus, for the console and the video services.
+  void Call(Dots cost) override;
+  void CheckBreak() override;
+  const MachineClock& Time() const override { return clock_; }
+  std::uint64_t Calls() const override { return platform_calls_; }
+  void KeyboardPolledEmpty() override;
+  void WaitForKey() override;
+
+  // The one place the hooks are called: afterwards their wake time is asked again.
+  template <typename Call>
+  void CallHooks(Call&& call) {
+    call(*hooks_);
+    wake_ = hooks_->WakeTime();
+  }
   void CaptureFrame();
   void SnapshotInto(FrameCapture& frame) const;
   void HandleBreak();
 
   MachineHooks* hooks_;
   std::uint64_t platform_calls_ = 0;
-  Console console_;
-  VideoHardware video_;
-  Dots now_ = 0;
-  Dots next_frame_ = kDotsPerFrame;
+  MachineClock clock_;
+  TextMemory text_;
+  FontRam font_;
+  Dac dac_;
+  DacLog dac_log_{dac_.Entries()};
+  Crtc crtc_;
+  BiosKeyboard keyboard_;
+  Speaker speaker_;
+  SoundOutput sound_;
+  Console console_{*this, text_, crtc_, keyboard_, speaker_};
+  VideoHardware video_{*this, VideoUnits{text_, font_, dac_, dac_log_, crtc_, keyboard_, console_}};
+
   Dots wake_ = INT64_MAX;
-  std::uint64_t frames_completed_ = 0;
-  Palette frame_start_dac_{};
-  std::vector<DacWrite> frame_writes_;
   FrameCapture last_frame_;
-  bool picture_written_ = false;
-  bool dac_written_ = false;
   bool dac_written_last_frame_ = false;
+  bool first_frame_ = true;  // news to every host, whatever was written
   std::uint64_t picture_version_ = 0;
 
   std::mutex input_mutex_;
@@ -188,9 +161,6 @@ class Machine {
   bool break_raised_ = false;  // a delivered Ctrl-Break, not yet noticed
   bool close_raised_ = false;
   std::atomic<bool> input_pending_{false};
-
-  std::mutex sound_mutex_;
-  SoundSource* sound_ = nullptr;
 };
 
 }  // namespace zepa

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/console.h"
+#include "platform/sound_output.h"
 #include "platform/module_provider.h"
 
 namespace zepa {
@@ -36,7 +37,7 @@ struct MusicPlayer::Engine {
   ChscPlayer player;
 };
 
-MusicPlayer::MusicPlayer(Machine& m) : m_(m) {}
+MusicPlayer::MusicPlayer(Console& console, SoundOutput& output) : console_(console), output_(output) {}
 
 MusicPlayer::~MusicPlayer() { Done(); }
 
@@ -45,7 +46,7 @@ void MusicPlayer::Init(std::uint16_t) {
   module_ = {};
   playing_ = false;
   fading_ = false;
-  m_.console().Delay(kProbeDelayMs);
+  console_.Delay(kProbeDelayMs);
 }
 
 void MusicPlayer::SetModule(std::span<const std::uint8_t> module) {
@@ -56,7 +57,7 @@ void MusicPlayer::SetModule(std::span<const std::uint8_t> module) {
 void MusicPlayer::Start() {
   if (playing_ || module_.empty()) return;
   if (fading_) Done();
-  auto engine = std::make_unique<Engine>(m_.opl_core);
+  auto engine = std::make_unique<Engine>(output_.Core());
   if (!engine->player.load(kModuleName, ModuleProvider(module_))) return;
   engine->player.rewind(0);
   {
@@ -67,8 +68,8 @@ void MusicPlayer::Start() {
     fade_ticks_ = -1;
   }
   playing_ = true;
-  m_.music_status = MusicStatus::kPlaying;
-  m_.AttachSound(this);
+  output_.SetStatus(MusicStatus::kPlaying);
+  output_.Attach(this);
 }
 
 void MusicPlayer::Fade() {
@@ -79,18 +80,18 @@ void MusicPlayer::Fade() {
   }
   playing_ = false;
   fading_ = true;
-  m_.music_status = MusicStatus::kFading;
+  output_.SetStatus(MusicStatus::kFading);
 }
 
 void MusicPlayer::Done() {
   if (!playing_ && !fading_) return;
   // Detaching first waits for a Render in progress; Render takes the
   // machine's lock before ours, so ours is never held across it.
-  m_.DetachSound(this);
+  output_.Detach(this);
   Stop();
   playing_ = false;
   fading_ = false;
-  m_.music_status = MusicStatus::kStopped;
+  output_.SetStatus(MusicStatus::kStopped);
 }
 
 void MusicPlayer::Stop() {

@@ -13,7 +13,8 @@
 
 namespace zepa {
 
-class Machine;
+class Console;
+class SoundOutput;
 
 // The PC timer runs at 1193182 Hz and interrupts every 65536 counts.
 inline constexpr std::int64_t kTimerClockHz = 1'193'182;
@@ -30,7 +31,8 @@ struct MusicPosition {
 
 class MusicPlayer : public SoundSource {
  public:
-  explicit MusicPlayer(Machine& m);
+  // Its probe waits on the console's clock; it plays into `output`.
+  MusicPlayer(Console& console, SoundOutput& output);
   ~MusicPlayer() override;
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
@@ -58,7 +60,8 @@ class MusicPlayer : public SoundSource {
   void Synthesize(std::int16_t* out, int frames);
   void Stop();
 
-  Machine& m_;
+  Console& console_;
+  SoundOutput& output_;
   std::span<const std::uint8_t> module_;
   bool playing_ = false;
   bool fading_ = false;

@@ -2,53 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
-#include "platform/rom_font.h"
+#include "platform/bios_keyboard.h"
+#include "platform/console.h"
+#include "platform/dac.h"
+#include "platform/platform_bus.h"
+#include "platform/text_memory.h"
 
 namespace zepa {
 
 namespace {
-
-// Vertical retrace on the last two lines of the frame, so that it ends
-// exactly where line 0 begins.
-constexpr int kRetraceFirstLine = kLinesPerFrame - 2;
-
-std::uint8_t StatusAt(int line, int dot) {
-  std::uint8_t value = 0;
-  if (line >= kDisplayedLines || dot >= kDisplayedDots) value |= status::kDisplayBlanked;
-  if (line >= kRetraceFirstLine) value |= status::kVerticalRetrace;
-  return value;
-}
-
-std::uint8_t InputStatus(const Machine& m) { return StatusAt(m.BeamLine(), m.BeamDot()); }
-
-// Machine time at which the input status register next reads differently.
-// The bits change only at the start of a line or of its horizontal blank.
-Dots NextStatusChange(const Machine& m) {
-  int line = m.BeamLine();
-  int dot = m.BeamDot();
-  const std::uint8_t now = StatusAt(line, dot);
-  Dots t = m.Now();
-  for (;;) {
-    const int next_dot = dot < kDisplayedDots ? kDisplayedDots : kDotsPerLine;
-    t += next_dot - dot;
-    dot = next_dot;
-    if (dot == kDotsPerLine) {
-      dot = 0;
-      line = (line + 1) % kLinesPerFrame;
-    }
-    if (StatusAt(line, dot) != now) return t;
-  }
-}
-
-std::uint8_t ReadDacData(DacState& dac) {
-  const std::uint8_t value = dac.entries[3 * dac.read_index + dac.read_phase];
-  if (++dac.read_phase == 3) {
-    dac.read_phase = 0;
-    ++dac.read_index;
-  }
-  return value;
-}
 
 // BIOS cursor emulation: shapes given for 8-line cells are scaled to the
 // 16-line cells of the text mode. Lines past 7, and with them every shape
@@ -74,147 +36,130 @@ std::uint8_t EmulatedLine(std::uint8_t line, bool is_start) {
 // value would miss it; every wait of the programs is a plain "while the bit
 // is so" loop, and their loops in a row wait for opposite values.
 void VideoHardware::SkipStatusSpin() {
-  const Dots now = m_.Now();
+  const MachineClock& clock = bus_.Time();
+  const Dots now = clock.Now();
   const auto ReadsUntil = [now](Dots time) { return (time - now + kPortAccessDots - 1) / kPortAccessDots; };
-  const Dots reads = std::min(ReadsUntil(NextStatusChange(m_)) - 1, ReadsUntil(m_.NextStop()));
-  if (reads > 0) m_.AdvanceTo(now + reads * kPortAccessDots);
+  const Dots change = now + DotsUntilStatusChange(clock.BeamLine(), clock.BeamDot());
+  const Dots reads = std::min(ReadsUntil(change) - 1, ReadsUntil(bus_.NextStop()));
+  if (reads > 0) bus_.AdvanceTo(now + reads * kPortAccessDots);
 }
 
 std::uint8_t VideoHardware::ReadInputStatus() {
-  const bool consecutive = m_.PlatformCalls() == last_status_call_ && m_.Now() == last_status_time_;
-  if (consecutive && same_status_reads_ >= 2 && !m_.InputPending()) SkipStatusSpin();
-  m_.PlatformCall(kPortAccessDots);
-  const std::uint8_t value = InputStatus(m_);
+  const bool consecutive = bus_.Calls() == last_status_call_ && bus_.Time().Now() == last_status_time_;
+  if (consecutive && same_status_reads_ >= 2 && !bus_.InputPending()) SkipStatusSpin();
+  bus_.Call(kPortAccessDots);
+  const std::uint8_t value = InputStatusAt(bus_.Time().BeamLine(), bus_.Time().BeamDot());
   same_status_reads_ = (consecutive && value == last_status_value_) ? same_status_reads_ + 1 : 1;
   last_status_value_ = value;
-  last_status_call_ = m_.PlatformCalls();
-  last_status_time_ = m_.Now();
+  last_status_call_ = bus_.Calls();
+  last_status_time_ = bus_.Time().Now();
   return value;
 }
 
 std::uint8_t VideoHardware::In(std::uint16_t port) {
   if (port == port::kInputStatus) return ReadInputStatus();
-  m_.PlatformCall(kPortAccessDots);
+  bus_.Call(kPortAccessDots);
   switch (port) {
     case port::kDacData:
-      return ReadDacData(m_.dac);
+      return u_.dac.ReadData();
     case port::kDacWriteIndex:
-      return m_.dac.write_index;
+      return u_.dac.WriteIndex();
     case port::kCrtcIndex:
-      return m_.crtc.index;
+      return u_.crtc.Index();
     case port::kCrtcData:
-      return m_.crtc.index < m_.crtc.regs.size() ? m_.crtc.regs[m_.crtc.index] : 0xFF;
+      return u_.crtc.Read();
     default:
       return 0xFF;
   }
 }
 
 void VideoHardware::Out(std::uint16_t port, std::uint8_t value) {
-  m_.PlatformCall(kPortAccessDots);
-  DacState& dac = m_.dac;
+  bus_.Call(kPortAccessDots);
   switch (port) {
     case port::kDacReadIndex:
-      dac.read_index = value;
-      dac.read_phase = 0;
+      u_.dac.SetReadIndex(value);
       break;
     case port::kDacWriteIndex:
-      dac.write_index = value;
-      dac.write_phase = 0;
+      u_.dac.SetWriteIndex(value);
       break;
     case port::kDacData:
-      dac.write_latch[dac.write_phase] = value & 0x3F;
-      if (++dac.write_phase == 3) {
-        std::copy(dac.write_latch.begin(), dac.write_latch.end(), &dac.entries[3 * dac.write_index]);
-        m_.NoteDacWrite(dac.write_index);
-        dac.write_phase = 0;
-        ++dac.write_index;
-      }
+      if (const std::optional<std::uint8_t> entry = u_.dac.WriteData(value)) NoteDacWrite(*entry);
       break;
     case port::kCrtcIndex:
-      m_.crtc.index = value;
+      u_.crtc.SelectIndex(value);
       break;
     case port::kCrtcData:
-      if (m_.crtc.index < m_.crtc.regs.size()) m_.crtc.regs[m_.crtc.index] = value;
-      m_.NotePictureWrite();
+      u_.crtc.Write(value);
       break;
     default:
       break;
   }
 }
 
-void VideoHardware::SetMode3() {
-  m_.PlatformCall(kBiosCallDots);
-  m_.ResetVideoMode3();
-  m_.NotePictureWrite();
-  // The restored colours show from here on, like any DAC write, also when
-  // the mode is set in the middle of a frame.
-  for (int index = 0; index < 256; ++index) m_.NoteDacWrite(static_cast<std::uint8_t>(index));
-  ++m_.mode_sets;
+void VideoHardware::NoteDacWrite(std::uint8_t index) {
+  u_.dac_log.Note(index, &u_.dac.Entries()[3 * index], bus_.Time().BeamLine(), bus_.Time().BeamDot());
 }
 
-void VideoHardware::SelectPage(int) { m_.PlatformCall(kBiosCallDots); }
+void VideoHardware::SetMode3() {
+  bus_.Call(kBiosCallDots);
+  u_.text.Reset();
+  u_.dac.Reset();
+  u_.font.Reset();
+  u_.crtc.Reset();
+  u_.console.HomeCursor();
+  bios_cursor_shape_ = cursor_shape::kUnderline;
+  // The restored colours show from here on, like any DAC write, also when
+  // the mode is set in the middle of a frame.
+  for (int index = 0; index < 256; ++index) NoteDacWrite(static_cast<std::uint8_t>(index));
+  ++mode_sets_;
+}
+
+void VideoHardware::SelectPage(int) { bus_.Call(kBiosCallDots); }
 
 void VideoHardware::LoadFont(std::span<const std::uint8_t> font) {
-  m_.PlatformCall(kBiosCallDots);
-  const std::size_t n = std::min(font.size(), m_.font.size());
-  std::copy_n(font.begin(), n, m_.font.begin());
-  m_.NotePictureWrite();
-  m_.font_is_rom =
-      std::equal(m_.font.begin(), m_.font.end(), content::kRomFont.begin(), content::kRomFont.end());
+  bus_.Call(kBiosCallDots);
+  u_.font.Load(font);
 }
 
 void VideoHardware::SetCursorShape(std::uint16_t cx) {
-  m_.PlatformCall(kBiosCallDots);
-  m_.bios_cursor_shape = cx;
-  m_.NotePictureWrite();
-  m_.crtc.regs[crtc::kCursorStart] = EmulatedLine(static_cast<std::uint8_t>(cx >> 8), true);
-  m_.crtc.regs[crtc::kCursorEnd] = EmulatedLine(static_cast<std::uint8_t>(cx & 0xFF), false);
+  bus_.Call(kBiosCallDots);
+  bios_cursor_shape_ = cx;
+  u_.crtc.SetCursorLines(EmulatedLine(static_cast<std::uint8_t>(cx >> 8), true),
+                         EmulatedLine(static_cast<std::uint8_t>(cx & 0xFF), false));
 }
 
 std::uint16_t VideoHardware::KeyboardHead() {
-  m_.PlatformCall(kPortAccessDots);
-  if (m_.BufferEmpty()) {
-    if (MachineHooks* hooks = m_.hooks()) {
-      hooks->KeyboardPolledEmpty(m_);
-      m_.RefreshWakeTime();
-      m_.PlatformCall(0);
-    }
-  }
-  return m_.keyboard.head;
+  bus_.Call(kPortAccessDots);
+  if (u_.keyboard.Empty()) bus_.KeyboardPolledEmpty();
+  return u_.keyboard.Head();
 }
 
 std::uint16_t VideoHardware::KeyboardTail() {
-  m_.PlatformCall(kPortAccessDots);
-  return m_.keyboard.tail;
+  bus_.Call(kPortAccessDots);
+  return u_.keyboard.Tail();
 }
 
 void VideoHardware::SetKeyboardHead(std::uint16_t head) {
-  m_.PlatformCall(kPortAccessDots);
-  if (head >= BiosKeyboard::kBufferStart && head < BiosKeyboard::kBufferEnd && head % 2 == 0) {
-    m_.keyboard.head = head;
-  }
+  bus_.Call(kPortAccessDots);
+  u_.keyboard.SetHead(head);
 }
 
 void VideoHardware::MaskInterrupts() {
-  m_.PlatformCall(kPortAccessDots);
-  m_.interrupts_masked = true;
+  bus_.Call(kPortAccessDots);
+  u_.keyboard.SetInterruptMasked(true);
 }
 
 void VideoHardware::UnmaskInterrupts() {
-  m_.interrupts_masked = false;
-  m_.PlatformCall(kPortAccessDots);  // waiting keys reach the buffer now
+  u_.keyboard.SetInterruptMasked(false);
+  bus_.Call(kPortAccessDots);  // waiting keys reach the buffer now
 }
 
-// Whoever asks for the memory may write it: the frame counts as changed.
-std::span<std::uint8_t, 4000> VideoHardware::TextMemory() {
-  m_.NotePictureWrite();
-  return std::span<std::uint8_t, 4000>(m_.text);
-}
+std::span<std::uint8_t, 4000> VideoHardware::TextMemory() { return u_.text.Cells(); }
 
 void VideoHardware::CopyToTextMemory(std::span<const std::uint8_t> image) {
-  m_.PlatformCall(kConsoleCallDots);
-  std::copy_n(image.begin(), std::min(image.size(), m_.text.size()), m_.text.begin());
-  m_.NotePictureWrite();
+  bus_.Call(kConsoleCallDots);
+  const std::span<std::uint8_t, 4000> cells = u_.text.Cells();
+  std::copy_n(image.begin(), std::min(image.size(), cells.size()), cells.begin());
 }
 
 }  // namespace zepa

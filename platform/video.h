@@ -1,6 +1,7 @@
 #pragma once
-// The VGA registers and BIOS video services the programs drive directly,
-// and the BIOS keyboard buffer and interrupt mask.
+// The VGA ports and BIOS video services the programs drive directly, and
+// the BIOS keyboard buffer's pointers and the interrupt mask they reach
+// through the same low-level calls.
 #include <cstdint>
 #include <span>
 
@@ -9,7 +10,13 @@
 
 namespace zepa {
 
-class Machine;
+class PlatformBus;
+class TextMemory;
+class FontRam;
+class Dac;
+class DacLog;
+class BiosKeyboard;
+class Console;
 
 namespace port {
 inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
@@ -20,11 +27,6 @@ inline constexpr std::uint16_t kCrtcData = 0x3D5;
 inline constexpr std::uint16_t kInputStatus = 0x3DA;
 }  // namespace port
 
-namespace status {
-inline constexpr std::uint8_t kDisplayBlanked = 0x01;  // horizontal or vertical blanking
-inline constexpr std::uint8_t kVerticalRetrace = 0x08;
-}  // namespace status
-
 // BIOS cursor shapes (CH = first line, CL = last line).
 namespace cursor_shape {
 inline constexpr std::uint16_t kNone = 0x2020;
@@ -32,17 +34,28 @@ inline constexpr std::uint16_t kUnderline = 0x0607;
 inline constexpr std::uint16_t kBlock = 0x0007;
 }  // namespace cursor_shape
 
+// The hardware the video services work on.
+struct VideoUnits {
+  TextMemory& text;
+  FontRam& font;
+  Dac& dac;
+  DacLog& dac_log;
+  Crtc& crtc;
+  BiosKeyboard& keyboard;
+  Console& console;  // its cursor is the BIOS's, which the mode set homes
+};
+
 class VideoHardware {
  public:
-  explicit VideoHardware(Machine& machine) : m_(machine) {}
+  VideoHardware(PlatformBus& bus, const VideoUnits& units) : bus_(bus), u_(units) {}
 
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
 
-  void SetMode3();                              // INT 10h AX=0003h
-  void SelectPage(int page);                    // INT 10h AX=0500h
+  void SetMode3();                                    // INT 10h AX=0003h
+  void SelectPage(int page);                          // INT 10h AX=0500h
   void LoadFont(std::span<const std::uint8_t> font);  // INT 10h AX=1110h, 256 glyphs of 16 lines
-  void SetCursorShape(std::uint16_t cx);        // INT 10h AH=01h
+  void SetCursorShape(std::uint16_t cx);              // INT 10h AH=01h
 
   // The BIOS keyboard buffer's head and tail words (0040:001A, 0040:001C).
   std::uint16_t KeyboardHead();
@@ -57,11 +70,21 @@ class VideoHardware {
   std::span<std::uint8_t, 4000> TextMemory();
   void CopyToTextMemory(std::span<const std::uint8_t> image);  // up to 4000 bytes from offset 0
 
+  // Without a platform call, for hosts and tests.
+  // The cursor shape as the BIOS keeps it (0040:0060, CH = first line,
+  // CL = last line), before the CRT controller's emulation for 16-line cells.
+  std::uint16_t BiosCursorShape() const { return bios_cursor_shape_; }
+  int ModeSets() const { return mode_sets_; }
+
  private:
   void SkipStatusSpin();
   std::uint8_t ReadInputStatus();
+  void NoteDacWrite(std::uint8_t index);
 
-  Machine& m_;
+  PlatformBus& bus_;
+  VideoUnits u_;
+  std::uint16_t bios_cursor_shape_ = cursor_shape::kUnderline;
+  int mode_sets_ = 0;
   // The run of identical status reads the program is making, if any.
   std::uint64_t last_status_call_ = 0;  // platform call number of the last status read
   Dots last_status_time_ = -1;

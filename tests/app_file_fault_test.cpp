@@ -145,8 +145,8 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     } catch (const ProgramEnd& end) {
       out.code = end.code;
     }
-    out.text = m.text;
-    out.dac = m.dac.entries;
+    out.text = m.text().Image();
+    out.dac = m.dac().Entries();
   }
   _exit(WriteAll(fd, &out, sizeof out) ? 0 : 3);
 }

@@ -45,7 +45,7 @@ class GeneratorRun : public test::InTempDir {
   Machine& m() { return s->machine(); }
   double NowMs() const { return static_cast<double>(s->Now()) / kDotsPerMs; }
   Rgb Dac(int entry) {
-    const auto& e = m().dac.entries;
+    const auto& e = m().dac().Entries();
     return {e[3 * entry], e[3 * entry + 1], e[3 * entry + 2]};
   }
   // The DAC entries behind text colours 0..15.
@@ -55,8 +55,8 @@ class GeneratorRun : public test::InTempDir {
     for (int c = 0; c < 16; ++c) out[static_cast<std::size_t>(c)] = Dac(kEntries[static_cast<std::size_t>(c)]);
     return out;
   }
-  bool CursorVisible() { return (m().crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit) == 0; }
-  std::pair<int, int> Cursor() { return {m().con.cursor_x + 1, m().con.cursor_y + 1}; }
+  bool CursorVisible() { return (m().crtc().CursorStart() & crtc::kCursorOffBit) == 0; }
+  std::pair<int, int> Cursor() { return {m().console().State().cursor_x + 1, m().console().State().cursor_y + 1}; }
 
   // Machine time from the keystroke to the program's next wait for a key.
   double MsUntilNextWait(std::string_view key) {
@@ -129,7 +129,7 @@ TEST_F(GeneratorRun, EachScreenChangeTakesItsFadesDelaysAndHeaders) {
   s->Press("Enter", 3);
   ExpectTakes(kHintMs, "Enter", "mediums to the artist's questions");
   EXPECT_EQ(Cursor(), (std::pair{32, 23})) << "no medium: straight to the affiliations";
-  EXPECT_EQ(m().con.attr & 0x0F, 3) << "artist answers stay in the hint's colour";
+  EXPECT_EQ(m().console().State().attr & 0x0F, 3) << "artist answers stay in the hint's colour";
   Answer("");
   ExpectTakes(13 * kHeaderStepMs + kHintMs, "Enter", "artist to coder form");
   EXPECT_EQ(Cursor(), (std::pair{35, 14}));

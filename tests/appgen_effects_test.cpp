@@ -32,8 +32,8 @@ class TextEffects : public ::testing::Test {
   PaletteState p;
 
   void SetUp() override { m.video().SetMode3(); }
-  std::uint8_t Char(int x, int y) const { return m.text[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2)]; }
-  std::uint8_t Fg(int x, int y) const { return m.text[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2 + 1)] & 0x0F; }
+  std::uint8_t Char(int x, int y) const { return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2)]; }
+  std::uint8_t Fg(int x, int y) const { return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2 + 1)] & 0x0F; }
   std::string Cells(int x, int y, int n) const {
     std::string out;
     for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(Char(x + i, y)));
@@ -55,13 +55,13 @@ TEST_F(TextEffects, FlashTextEndsWhiteAfterThreeDelays) {
     ExpectTakesMs(3.0 * ms, [&] { FlashText(m, 10, 3, "zepa", ms); });
     EXPECT_EQ(Cells(10, 3, 4), "zepa");
     for (int x = 10; x < 14; ++x) EXPECT_EQ(Fg(x, 3), 15);
-    EXPECT_EQ(m.con.cursor_x + 1, 14);
+    EXPECT_EQ(m.console().State().cursor_x + 1, 14);
   }
   // An empty text only moves the cursor, still waits, and leaves the colour white.
   ExpectTakesMs(3.0 * 60, [&] { FlashText(m, 5, 7, "", 60); });
-  EXPECT_EQ(m.con.cursor_x + 1, 5);
-  EXPECT_EQ(m.con.cursor_y + 1, 7);
-  EXPECT_EQ(m.con.attr & 0x0F, 15);
+  EXPECT_EQ(m.console().State().cursor_x + 1, 5);
+  EXPECT_EQ(m.console().State().cursor_y + 1, 7);
+  EXPECT_EQ(m.console().State().attr & 0x0F, 15);
 }
 
 TEST_F(TextEffects, FlashTextGoesThroughThreeShades) {
@@ -109,7 +109,7 @@ TEST_F(TextEffects, HeadersSlideOutOfTheirBracket) {
     EXPECT_EQ(Fg(c.left_x, c.y), 8);
     EXPECT_EQ(Fg(right_x, c.y), 8);
     for (int x = c.left_x + 1; x < right_x; ++x) EXPECT_EQ(Fg(x, c.y), 15);
-    EXPECT_EQ(m.con.cursor_x + 1, right_x);
+    EXPECT_EQ(m.console().State().cursor_x + 1, right_x);
   }
 }
 
@@ -126,16 +126,16 @@ TEST_F(TextEffects, WipeRowCoversColumnsFourToSeventySeven) {
 TEST_F(TextEffects, InitScreenFontSetsTheModeThenLoadsTheFont) {
   std::vector<std::uint8_t> font(4096, 0x5A);
   m.console().WriteText("left over");
-  const int mode_sets = m.mode_sets;
+  const int mode_sets = m.video().ModeSets();
   InitScreenFont(m, font);
-  EXPECT_EQ(m.mode_sets, mode_sets + 1);
+  EXPECT_EQ(m.video().ModeSets(), mode_sets + 1);
   EXPECT_EQ(Char(1, 1), ' ');
-  EXPECT_EQ(std::vector<std::uint8_t>(m.font.begin(), m.font.end()), font);
+  EXPECT_EQ(std::vector<std::uint8_t>(m.font().Glyphs().begin(), m.font().Glyphs().end()), font);
 }
 
 bool EntriesBlack(const Machine& m, int first, int last) {
   for (int i = first * 3; i < (last + 1) * 3; ++i) {
-    if (m.dac.entries[static_cast<std::size_t>(i)] != 0) return false;
+    if (m.dac().Entries()[static_cast<std::size_t>(i)] != 0) return false;
   }
   return true;
 }
@@ -148,11 +148,11 @@ TEST_F(TextEffects, PressEnterPromptWithAKeyAlreadyWaitingReturnsAtOnceInvisible
   EXPECT_EQ(Cells(29, 25, 25), "Press Your Enter Key NOW!");
   EXPECT_EQ(Fg(29, 25), 4);
   EXPECT_TRUE(EntriesBlack(m, 0, 4));
-  EXPECT_EQ(m.KeysWaiting(), 1u) << "the key is not taken";
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 1u) << "the key is not taken";
 }
 
 TEST_F(TextEffects, PressEnterPromptFinishesTheFadeDuringWhichTheKeyCame) {
-  const Palette start_colours = m.dac.entries;
+  const Palette start_colours = m.dac().Entries();
   ASSERT_FALSE(EntriesBlack(m, 1, 4));
   struct Case {
     const char* what;
@@ -180,12 +180,11 @@ TEST_F(TextEffects, PressEnterPromptFinishesTheFadeDuringWhichTheKeyCame) {
     EXPECT_GE(took, (c.ends_frame - 1) * kDotsPerFrame);
     EXPECT_LE(took, (c.ends_frame + 1) * kDotsPerFrame);
     if (c.lit) {
-      for (int i = 0; i < 15; ++i) EXPECT_EQ(m.dac.entries[static_cast<std::size_t>(i)], start_colours[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 15; ++i) EXPECT_EQ(m.dac().Entries()[static_cast<std::size_t>(i)], start_colours[static_cast<std::size_t>(i)]);
     } else {
       EXPECT_TRUE(EntriesBlack(m, 0, 4));
     }
-    while (m.PopKeyFromBuffer()) {
-    }
+    while (m.console().KeyPressed()) m.console().ReadKey();
   }
 }
 
@@ -209,7 +208,7 @@ Dots ExpectedLogoDots(std::span<const content::LogoStep> script) {
 class LogoBuildUpTest : public TextEffects {};
 
 TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
-  for (int x : {30, 39, 51}) m.text[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
+  for (int x : {30, 39, 51}) m.SetUp().text.Cells()[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
   const Dots start = m.Now();
   LogoBuildUp(m, p, kFixtureScript);
   const Dots took = m.Now() - start;
@@ -229,17 +228,17 @@ TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
   for (int x : {27, 31, 40, 52}) EXPECT_EQ(Fg(x, kNameRow), 15) << "initial at " << x;
   for (int x : {28, 29, 32, 38, 41, 50, 53, 55}) EXPECT_EQ(Fg(x, kNameRow), 7) << "rest at " << x;
 
-  EXPECT_NE(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit, 0) << "cursor hidden";
-  EXPECT_EQ(m.con.attr & 0x0F, 7);
+  EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0) << "cursor hidden";
+  EXPECT_EQ(m.console().State().attr & 0x0F, 7);
   // The flash leaves a saved 0 at 1: the black background is 1, 1, 1.
-  EXPECT_EQ(m.dac.entries[0], 1);
-  EXPECT_EQ(m.dac.entries[1], 1);
-  EXPECT_EQ(m.dac.entries[2], 1);
+  EXPECT_EQ(m.dac().Entries()[0], 1);
+  EXPECT_EQ(m.dac().Entries()[1], 1);
+  EXPECT_EQ(m.dac().Entries()[2], 1);
 }
 
 TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
   LogoBuildUp(m, p, kFixtureScript);
-  const ScreenImage undisturbed = m.text;
+  const ScreenImage undisturbed = m.text().Image();
   m.video().SetMode3();
   for (std::uint8_t ch : {std::uint8_t{'q'}, std::uint8_t{13}, std::uint8_t{27}}) m.PushKeyToBuffer({0x10, ch});
   hooks.on_time = [&, posted = false](Machine& mm) mutable {
@@ -249,8 +248,8 @@ TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
     }
   };
   LogoBuildUp(m, p, kFixtureScript);
-  EXPECT_EQ(m.text, undisturbed);
-  EXPECT_EQ(m.KeysWaiting(), 4u);
+  EXPECT_EQ(m.text().Image(), undisturbed);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 4u);
 }
 
 TEST_F(LogoBuildUpTest, TheBuiltInLogoTakesAboutTwentySeconds) {

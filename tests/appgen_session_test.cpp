@@ -60,9 +60,9 @@ class Generator : public InTempDir {
     for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(s->CharAt(x + i, y)));
     return out;
   }
-  int CursorX() { return m().con.cursor_x + 1; }
-  int CursorY() { return m().con.cursor_y + 1; }
-  bool CursorVisible() { return (m().crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit) == 0; }
+  int CursorX() { return m().console().State().cursor_x + 1; }
+  int CursorY() { return m().console().State().cursor_y + 1; }
+  bool CursorVisible() { return (m().crtc().CursorStart() & crtc::kCursorOffBit) == 0; }
   void Answer(std::string_view text) {
     s->Type(text);
     s->Press("Enter");
@@ -143,14 +143,14 @@ TEST_F(PositionMenu, MovesStopAtBothEndsAndTheQuitEntrySitsFourColumnsRight) {
 
 TEST_F(PositionMenu, QuitEndsWithTextModeAndAVisibleCursor) {
   StartToMenu();
-  const int mode_sets = m().mode_sets;
+  const int mode_sets = m().video().ModeSets();
   EXPECT_FALSE(CursorVisible());
   s->Press("Down", 4);
   s->Press("Enter");
   s->RunToEnd();
   ASSERT_TRUE(s->Ended());
   EXPECT_EQ(s->ExitCode(), 0);
-  EXPECT_EQ(m().mode_sets, mode_sets + 1);
+  EXPECT_EQ(m().video().ModeSets(), mode_sets + 1);
   EXPECT_TRUE(CursorVisible());
   EXPECT_TRUE(Entries().empty()) << "quitting writes no file";
 }
@@ -645,7 +645,7 @@ TEST_F(Applications, AnAbbreviationWithASlashIsRefused) {
       "Error " + std::to_string(EINVAL) + " writing a/-zepa.app: " + std::strerror(EINVAL);
   EXPECT_EQ(s->RowText(1).substr(0, report.size()), report);
   EXPECT_EQ(Fg(1, 1), kWhite);
-  EXPECT_NE(m().dac.entries[63 * 3], 0) << "colour 15 is visible again";
+  EXPECT_NE(m().dac().Entries()[63 * 3], 0) << "colour 15 is visible again";
 }
 
 // A whole run in a child process whose files may not grow past a few

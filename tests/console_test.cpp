@@ -14,15 +14,15 @@ class ConsoleTest : public ::testing::Test {
   Machine m;
   Console& c = m.console();
 
-  char CharAt(int x, int y) const { return static_cast<char>(m.text[2 * ((y - 1) * 80 + (x - 1))]); }
-  std::uint8_t AttrAt(int x, int y) const { return m.text[2 * ((y - 1) * 80 + (x - 1)) + 1]; }
+  char CharAt(int x, int y) const { return static_cast<char>(m.text().Image()[2 * ((y - 1) * 80 + (x - 1))]); }
+  std::uint8_t AttrAt(int x, int y) const { return m.text().Image()[2 * ((y - 1) * 80 + (x - 1)) + 1]; }
   std::string Row(int y, int x1, int x2) const {
     std::string s;
     for (int x = x1; x <= x2; ++x) s += CharAt(x, y);
     return s;
   }
   // Cursor as a screen position, 1-based.
-  std::pair<int, int> ScreenCursor() const { return {m.con.cursor_x + 1, m.con.cursor_y + 1}; }
+  std::pair<int, int> ScreenCursor() const { return {m.console().State().cursor_x + 1, m.console().State().cursor_y + 1}; }
 };
 
 TEST_F(ConsoleTest, WritingWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
@@ -60,7 +60,7 @@ TEST_P(ControlCharacterTest, MovesTheCursorAsTheConsoleDoes) {
   c.WriteText(GetParam().text);
   EXPECT_EQ(c.WhereX(), GetParam().x);
   EXPECT_EQ(c.WhereY(), GetParam().y);
-  EXPECT_EQ(m.beeps, GetParam().beeps);
+  EXPECT_EQ(m.speaker().Beeps(), GetParam().beeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,8 +123,8 @@ TEST_F(ConsoleTest, WindowWithBadCornersIsIgnored) {
   const int bad[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}};
   for (const auto& w : bad) {
     c.Window(w[0], w[1], w[2], w[3]);
-    EXPECT_EQ(m.con.window_x1, 5);
-    EXPECT_EQ(m.con.window_y2, 10);
+    EXPECT_EQ(m.console().State().window_x1, 5);
+    EXPECT_EQ(m.console().State().window_y2, 10);
   }
   c.Window(80, 25, 80, 25);  // a one-cell window is fine
   EXPECT_EQ(ScreenCursor(), (std::pair{80, 25}));
@@ -133,11 +133,11 @@ TEST_F(ConsoleTest, WindowWithBadCornersIsIgnored) {
 TEST_F(ConsoleTest, ColoursKeepTheOtherBitsOfTheAttribute) {
   c.TextBackground(3);
   c.TextColor(20);  // 4 with blink
-  EXPECT_EQ(m.con.attr, 0x80 | 0x30 | 0x04);
+  EXPECT_EQ(m.console().State().attr, 0x80 | 0x30 | 0x04);
   c.TextColor(7);  // blink off again
-  EXPECT_EQ(m.con.attr, 0x37);
+  EXPECT_EQ(m.console().State().attr, 0x37);
   c.TextBackground(12);  // only three bits
-  EXPECT_EQ(m.con.attr, 0x47);
+  EXPECT_EQ(m.console().State().attr, 0x47);
 }
 
 TEST_F(ConsoleTest, ClrScrFillsTheWindowAndHomesTheCursor) {
@@ -153,7 +153,7 @@ TEST_F(ConsoleTest, ClrScrFillsTheWindowAndHomesTheCursor) {
 TEST_F(ConsoleTest, HardwareCursorFollowsTheConsoleCursor) {
   c.GotoXY(7, 3);
   c.WriteText("ab");
-  const int offset = m.crtc.regs[0x0E] << 8 | m.crtc.regs[0x0F];
+  const int offset = m.crtc().CursorOffset();
   EXPECT_EQ(offset, 2 * 80 + 8);
 }
 

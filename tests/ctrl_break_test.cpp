@@ -70,8 +70,8 @@ TEST_P(CtrlBreakTest, EndsWith255AndStopsTheMusic) {
   s.Key("CtrlBreak");
   s.RunToEnd();
   EXPECT_EQ(s.ExitCode(), 255);
-  EXPECT_NE(s.machine().music_status, MusicStatus::kPlaying);
-  EXPECT_NE(s.machine().music_status, MusicStatus::kFading);
+  EXPECT_NE(s.machine().sound().Status(), MusicStatus::kPlaying);
+  EXPECT_NE(s.machine().sound().Status(), MusicStatus::kFading);
   EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "nothing is written on the way out";
 }
 

@@ -82,8 +82,8 @@ class FieldEditorTest : public ::testing::Test {
     return text;
   }
 
-  std::uint8_t Char(int x) const { return m.text[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2)]; }
-  std::uint8_t Attr(int x) const { return m.text[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2 + 1)]; }
+  std::uint8_t Char(int x) const { return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2)]; }
+  std::uint8_t Attr(int x) const { return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2 + 1)]; }
 
   // The field shows the text then dots in the field colour; its neighbours are untouched.
   void ExpectFieldShows(const std::string& text, int max_len) {
@@ -158,17 +158,16 @@ TEST_F(FieldEditorTest, KeySequences) {
 std::pair<std::uint8_t, std::uint8_t> ShapeRegisters(std::uint16_t shape) {
   Machine reference;
   reference.video().SetCursorShape(shape);
-  return {reference.crtc.regs[crtc::kCursorStart], reference.crtc.regs[crtc::kCursorEnd]};
+  return {reference.crtc().CursorStart(), reference.crtc().CursorEnd()};
 }
 
 TEST_F(FieldEditorTest, InsertModeCarriesOverWithItsCursorShapes) {
-  auto shape = [&] { return std::pair{m.crtc.regs[crtc::kCursorStart], m.crtc.regs[crtc::kCursorEnd]}; };
+  auto shape = [&] { return std::pair{m.crtc().CursorStart(), m.crtc().CursorEnd()}; };
   const auto underline = ShapeRegisters(cursor_shape::kUnderline);
   ASSERT_NE(underline, ShapeRegisters(cursor_shape::kBlock));
 
   // Enter in insert mode sets no shape.
-  m.crtc.regs[crtc::kCursorStart] = 0x2E;  // hidden, an odd shape: any write would show
-  m.crtc.regs[crtc::kCursorEnd] = 0x0F;
+  m.SetUp().crtc.SetCursorLines(0x2E, 0x0F);  // hidden, an odd shape: any write would show
   const auto untouched = shape();
   EXPECT_EQ(Edit("", 5, "ab"), "ab");
   EXPECT_EQ(shape(), untouched);
@@ -184,7 +183,7 @@ TEST_F(FieldEditorTest, InsertModeCarriesOverWithItsCursorShapes) {
   EXPECT_FALSE(insert_mode);
 
   // Insert from overwrite sets the underline and inserts again.
-  m.crtc.regs[crtc::kCursorStart] = 0x2E;
+  m.SetUp().crtc.SetRegister(crtc::kCursorStart, 0x2E);
   EXPECT_EQ(Edit("abc", 5, "<Home><Ins>Z"), "Zabc");
   EXPECT_TRUE(insert_mode);
   EXPECT_EQ(shape(), underline);
@@ -198,8 +197,8 @@ TEST_F(FieldEditorTest, InsertShowsTheBlockWhileEditing) {
   m.console().GotoXY(kFieldX, kFieldY);
   EXPECT_THROW(EditField(m, insert_mode, text, 5), std::runtime_error);
   EXPECT_FALSE(insert_mode);
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], block.first);
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], block.second);
+  EXPECT_EQ(m.crtc().CursorStart(), block.first);
+  EXPECT_EQ(m.crtc().CursorEnd(), block.second);
 }
 
 }  // namespace

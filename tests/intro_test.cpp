@@ -70,10 +70,10 @@ TEST(RasterBars, AKeyWaitingOnEntryEndsItAfterOneFrameAndIsDropped) {
     int band_frames = 0;
     for (const FrameCapture& f : hooks.frames) band_frames += EntryZeroWrites(f).size() >= 128;
     EXPECT_EQ(band_frames, 1) << c.name;
-    EXPECT_TRUE(m.BufferEmpty()) << c.name;
+    EXPECT_TRUE(m.keyboard().Empty()) << c.name;
     EXPECT_FALSE(m.console().KeyPressed()) << c.name << ": no key reaches a later ReadKey";
-    EXPECT_EQ(m.dac.entries[0] | m.dac.entries[1] | m.dac.entries[2], 0) << c.name;
-    EXPECT_FALSE(m.interrupts_masked);
+    EXPECT_EQ(m.dac().Entries()[0] | m.dac().Entries()[1] | m.dac().Entries()[2], 0) << c.name;
+    EXPECT_FALSE(m.keyboard().InterruptMasked());
   }
 }
 
@@ -86,7 +86,9 @@ TEST(RasterBars, EachFrameDrawsTheBandBelowItsTableEntry) {
   hooks.on_frame = [&](Machine& machine, const FrameCapture& f) {
     if (EntryZeroWrites(f).size() >= 128 && ++seen == kBandFrames) machine.PushKeyToBuffer(kEnter);
   };
-  m.dac.entries[0] = 20;  // entry 0 not black on entry: the first band frame still starts from it
+  Palette start = m.dac().Entries();
+  start[0] = 20;
+  m.SetUp().dac.SetEntries(start);  // entry 0 not black on entry: the first band frame still starts from it
   RasterBars(m);
   m.Advance(kDotsPerFrame);
 
@@ -121,9 +123,11 @@ TEST(RasterBars, TheBandShowsThroughColourZeroOnTheRenderedPicture) {
   constexpr int kBandFrames = 100;
   TestHooks hooks;
   Machine m(&hooks);
-  m.dac.entries[3 * 7] = m.dac.entries[3 * 7 + 1] = m.dac.entries[3 * 7 + 2] = 0;
+  Palette start = m.dac().Entries();
+  start[3 * 7] = start[3 * 7 + 1] = start[3 * 7 + 2] = 0;
+  m.SetUp().dac.SetEntries(start);
   const int block_row = 10, block_column = 40;  // cell rows 10, pixel lines 160-175
-  m.text[2 * (block_row * 80 + block_column)] = 0xDB;
+  m.SetUp().text.Cells()[2 * (block_row * 80 + block_column)] = 0xDB;
   int seen = 0;
   std::vector<std::pair<int, FrameCapture>> picked;  // (table entry, frame)
   const BarTable table = BuildBarTable();
@@ -157,18 +161,18 @@ TEST(RasterBars, KeysReachTheBufferOnlyBetweenBands) {
   Machine m(&hooks);
   bool posted = false, drawn_unmasked = false;
   hooks.on_time = [&](Machine& machine) {
-    if (machine.dac.entries[0] != 0 && !machine.interrupts_masked) drawn_unmasked = true;
+    if (machine.dac().Entries()[0] != 0 && !machine.keyboard().InterruptMasked()) drawn_unmasked = true;
     // A key pressed in the middle of the first band.
-    if (!posted && machine.dac.entries[0] == 40) {
+    if (!posted && machine.dac().Entries()[0] == 40) {
       machine.PostKey(kEnter);
       posted = true;
-      EXPECT_TRUE(machine.BufferEmpty()) << "masked: the key waits for the interrupt";
+      EXPECT_TRUE(machine.keyboard().Empty()) << "masked: the key waits for the interrupt";
     }
   };
   RasterBars(m);
   EXPECT_TRUE(posted);
   EXPECT_FALSE(drawn_unmasked) << "interrupts are masked while the band is drawn";
-  EXPECT_TRUE(m.BufferEmpty());
+  EXPECT_TRUE(m.keyboard().Empty());
   EXPECT_LT(m.Now(), 3 * kDotsPerFrame) << "the key ends the effect at the end of its frame";
 }
 
@@ -178,7 +182,7 @@ TEST(PlayIntro, DrawsThePictureUnderTheBandAndEndsOnABlackClearedScreen) {
   TestHooks hooks;
   Machine m(&hooks);
   PaletteState p;
-  const Palette start_colours = m.dac.entries;
+  const Palette start_colours = m.dac().Entries();
   std::vector<std::uint8_t> picture(kScreenBytes);
   for (std::size_t i = 0; i < picture.size(); i += 2) picture[i] = 32, picture[i + 1] = 0;
   const std::string title = "ZEPA";
@@ -190,10 +194,10 @@ TEST(PlayIntro, DrawsThePictureUnderTheBandAndEndsOnABlackClearedScreen) {
   PlayIntro(m, p, image);
 
   EXPECT_EQ(p.saved_palette, start_colours) << "the start-up colours are the target of later fade-ins";
-  EXPECT_EQ(m.dac.entries, Palette{}) << "every entry black";
-  EXPECT_NE(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit, 0) << "cursor hidden";
-  EXPECT_TRUE(m.BufferEmpty());
-  for (std::size_t i = 0; i < m.text.size(); i += 2) ASSERT_EQ(m.text[i], 32) << "cleared, cell " << i / 2;
+  EXPECT_EQ(m.dac().Entries(), Palette{}) << "every entry black";
+  EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0) << "cursor hidden";
+  EXPECT_TRUE(m.keyboard().Empty());
+  for (std::size_t i = 0; i < m.text().Image().size(); i += 2) ASSERT_EQ(m.text().Image()[i], 32) << "cleared, cell " << i / 2;
   // The band frame shows the picture.
   const FrameCapture* band = nullptr;
   for (const FrameCapture& f : hooks.frames) {
@@ -229,7 +233,7 @@ struct LetterRecorder {
   void Observe(const Machine& m) {
     for (int column = 35; column <= 49; ++column) {
       const std::size_t offset = 2 * ((kPromptRow - 1) * 80 + column - 1);
-      const std::uint8_t ch = m.text[offset], attr = m.text[offset + 1];
+      const std::uint8_t ch = m.text().Image()[offset], attr = m.text().Image()[offset + 1];
       const std::size_t i = 2 * (column - 1);
       if (primed && IsLetterColumn(column) && (ch != last[i] || attr != last[i + 1]))
         changes.push_back({column, ch, attr});
@@ -252,15 +256,15 @@ TEST(SmashEnterPrompt, WithAKeyWaitingRunsOneCycleWithoutDelaysAndLeavesTheKey) 
   SmashEnterPrompt(m);
 
   EXPECT_LT(m.Now(), 30 * kDotsPerMs) << "no delay at all";
-  EXPECT_EQ(m.KeysWaiting(), 1u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 1u);
   const std::uint8_t rest[] = {8, 3, 11, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 11, 3, 8};
   for (int i = 0; i < 23; ++i) {
     const std::size_t offset = 2 * ((kPromptRow - 1) * 80 + 30 + i);
-    EXPECT_EQ(m.text[offset], static_cast<std::uint8_t>(kPrompt[i])) << "column " << 31 + i;
-    EXPECT_EQ(m.text[offset + 1], 0x10 | rest[i])
+    EXPECT_EQ(m.text().Image()[offset], static_cast<std::uint8_t>(kPrompt[i])) << "column " << 31 + i;
+    EXPECT_EQ(m.text().Image()[offset + 1], 0x10 | rest[i])
         << "column " << 31 + i << " at rest, on the kept background";
   }
-  EXPECT_EQ(m.con.attr, 0x18) << "foreground 8 on return";
+  EXPECT_EQ(m.console().State().attr, 0x18) << "foreground 8 on return";
   EXPECT_EQ(m.console().WhereX(), 36);
   EXPECT_EQ(m.console().WhereY(), kPromptRow);
 
@@ -295,7 +299,7 @@ TEST(SmashEnterPrompt, ACycleWithoutAKeyTakes182DelaysOf30Ms) {
   std::vector<Dots> white_at;
   std::uint8_t last_attribute = 0;
   hooks.on_time = [&](Machine& machine) {
-    const std::uint8_t attribute = machine.text[2 * ((kPromptRow - 1) * 80 + 34) + 1];
+    const std::uint8_t attribute = machine.text().Image()[2 * ((kPromptRow - 1) * 80 + 34) + 1];
     if (attribute == 0x0F && last_attribute != 0x0F) {
       white_at.push_back(machine.Now());
       if (white_at.size() == 3) machine.PushKeyToBuffer(kEnter);
@@ -309,7 +313,7 @@ TEST(SmashEnterPrompt, ACycleWithoutAKeyTakes182DelaysOf30Ms) {
   EXPECT_GE(cycle, 182 * 30 * kDotsPerMs);
   EXPECT_LT(cycle, 183 * 30 * kDotsPerMs) << "182 delays and a little drawing, not 183 delays";
   EXPECT_LT(m.Now() - white_at[2], 30 * kDotsPerMs) << "no delay once the key is waiting";
-  EXPECT_EQ(m.KeysWaiting(), 1u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 1u);
 }
 
 TEST(SmashEnterPrompt, DelaysStopOnceAKeyIsWaiting) {
@@ -328,12 +332,12 @@ TEST(SmashEnterPrompt, DelaysStopOnceAKeyIsWaiting) {
     TestHooks hooks;
     Machine m(&hooks);
     hooks.on_time = [&](Machine& machine) {
-      if (machine.Now() >= c.key_ms * kDotsPerMs && machine.KeysWaiting() == 0)
+      if (machine.Now() >= c.key_ms * kDotsPerMs && machine.keyboard().KeysWaiting() == 0)
         machine.PushKeyToBuffer(kEnter);
     };
     SmashEnterPrompt(m);
     EXPECT_EQ(m.Now() / (30 * kDotsPerMs), c.delays) << c.name << ": " << m.Now() << " dots";
-    EXPECT_EQ(m.KeysWaiting(), 1u) << c.name;
+    EXPECT_EQ(m.keyboard().KeysWaiting(), 1u) << c.name;
   }
 }
 
@@ -356,9 +360,9 @@ TEST(CursorHelpers, ActOnlyOnTheCursorOffBit) {
   };
   for (const Case& c : cases) {
     Machine m;
-    m.crtc.regs[crtc::kCursorStart] = c.start;
+    m.SetUp().crtc.SetRegister(crtc::kCursorStart, c.start);
     c.run(m);
-    EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], c.expected) << c.name;
+    EXPECT_EQ(m.crtc().CursorStart(), c.expected) << c.name;
   }
 }
 
@@ -366,9 +370,9 @@ TEST(CursorHelpers, ToggleAfterTheBiosShowedTheCursorHidesIt) {
   Machine m;
   HideCursor(m);
   m.video().SetCursorShape(cursor_shape::kUnderline);
-  ASSERT_EQ(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit, 0);
+  ASSERT_EQ(m.crtc().CursorStart() & crtc::kCursorOffBit, 0);
   ToggleCursor(m);
-  EXPECT_NE(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit, 0);
+  EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0);
 }
 
 TEST(FlushKeys, DropsEveryWaitingKeyIncludingExtendedOnes) {
@@ -394,13 +398,15 @@ TEST(FlushKeys, DropsEveryWaitingKeyIncludingExtendedOnes) {
 
 TEST(ScreenHelpers, SetTextModeSetsMode3) {
   Machine m;
-  m.text[0] = 'Q';
-  m.dac.entries[5] = 1;
-  const int mode_sets = m.mode_sets;
+  m.SetUp().text.Cells()[0] = 'Q';
+  Palette changed = m.dac().Entries();
+  changed[5] = 1;
+  m.SetUp().dac.SetEntries(changed);
+  const int mode_sets = m.video().ModeSets();
   SetTextMode(m);
-  EXPECT_EQ(m.mode_sets, mode_sets + 1);
-  EXPECT_EQ(m.text[0], 32);
-  EXPECT_EQ(m.dac.entries, Machine().dac.entries);
+  EXPECT_EQ(m.video().ModeSets(), mode_sets + 1);
+  EXPECT_EQ(m.text().Image()[0], 32);
+  EXPECT_EQ(m.dac().Entries(), Machine().dac().Entries());
 }
 
 TEST(ScreenHelpers, ColorIsTextColor) {
@@ -410,7 +416,7 @@ TEST(ScreenHelpers, ColorIsTextColor) {
     b.console().TextBackground(3);
     Color(a, colour);
     b.console().TextColor(colour);
-    EXPECT_EQ(a.con.attr, b.con.attr) << colour;
+    EXPECT_EQ(a.console().State().attr, b.console().State().attr) << colour;
   }
 }
 

@@ -86,7 +86,7 @@ TEST(KeyQueueTest, FeedsTheBiosBufferOnlyAsFarAsItHasRoomAndInOrder) {
   queue.FeedInto(m);
   EXPECT_EQ(first + ReadWaiting(m), sent);
   EXPECT_TRUE(queue.Empty());
-  EXPECT_EQ(m.KeysWaiting(), 0u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 0u);
 }
 
 TEST(KeyQueueTest, TopsUpABufferThatStillHoldsKeys) {

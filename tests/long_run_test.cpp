@@ -52,14 +52,14 @@ TEST_F(LongRun, TheReaderPlaysAtItsMenuForAnHour) {
   s.Press("Enter");  // past the intro
   s.Wait(60'000);
   ASSERT_FALSE(s.Ended());
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kPlaying);
   const long rss_start = PeakRssKb();
   const Dots t0 = s.Now();
   const std::uint64_t f0 = s.machine().FramesCompleted();
   s.Wait(kHourMs);
   EXPECT_EQ(s.Now() - t0, static_cast<Dots>(kHourMs) * kDotsPerMs);
   ExpectFramesMatchTime(s.machine(), f0, t0);
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kPlaying);
   EXPECT_LT(PeakRssKb() - rss_start, kAllowedGrowthKb);
   RecordProperty("peak_rss_kb", static_cast<int>(PeakRssKb()));
   s.Press("Esc");

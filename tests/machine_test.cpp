@@ -32,7 +32,7 @@ TEST(KeyboardTest, TheBufferHoldsFifteenKeysAndHeadEqualsTailWhenEmpty) {
   EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.PushKeyToBuffer(Char(static_cast<char>('a' + i)))) << i;
   EXPECT_FALSE(m.PushKeyToBuffer(Char('z'))) << "the sixteenth key is lost";
-  EXPECT_EQ(m.KeysWaiting(), 15u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 15u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(m.console().ReadKey(), 'a' + i);
   EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
   // The ring wraps: keep going round it.
@@ -71,11 +71,11 @@ TEST(KeyboardTest, CtrlBreakDropsKeysWritesCaretCAndEndsWith255) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.code, 255);
   }
-  EXPECT_EQ(m.text[2 * (4 * 80)], '^');
-  EXPECT_EQ(m.text[2 * (4 * 80 + 1)], 'C');
-  EXPECT_EQ(m.con.cursor_y, 5) << "a line end follows";
-  EXPECT_EQ(m.con.cursor_x, 0);
-  EXPECT_TRUE(m.BufferEmpty());
+  EXPECT_EQ(m.text().Image()[2 * (4 * 80)], '^');
+  EXPECT_EQ(m.text().Image()[2 * (4 * 80 + 1)], 'C');
+  EXPECT_EQ(m.console().State().cursor_y, 5) << "a line end follows";
+  EXPECT_EQ(m.console().State().cursor_x, 0);
+  EXPECT_TRUE(m.keyboard().Empty());
 }
 
 TEST(KeyboardTest, CtrlBreakIsNoticedAtTheNextReadKeyOrWriteOnly) {
@@ -85,10 +85,10 @@ TEST(KeyboardTest, CtrlBreakIsNoticedAtTheNextReadKeyOrWriteOnly) {
   m.video().In(port::kInputStatus);
   m.console().Delay(100);
   // The keyboard interrupt has emptied the buffer and left a 0000h word.
-  EXPECT_EQ(m.KeysWaiting(), 1u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 1u);
   EXPECT_TRUE(m.console().KeyPressed());
   EXPECT_THROW(m.console().WriteText("x"), ProgramEnd);
-  EXPECT_TRUE(m.BufferEmpty());
+  EXPECT_TRUE(m.keyboard().Empty());
 }
 
 TEST(KeyboardTest, ACloseEndsTheProgramAtTheNextPlatformCall) {
@@ -209,7 +209,7 @@ TEST(ClockTest, ADacWriteShowsFromTheLineWhoseDisplayedDotsItPrecedes) {
 
 TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
   Machine m;
-  const Palette default_dac = m.dac.entries;
+  const Palette default_dac = m.dac().Entries();
   m.console().TextBackground(4);
   m.console().WriteText("hello");
   m.video().Out(port::kDacWriteIndex, 7);
@@ -219,18 +219,18 @@ TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
   m.video().LoadFont(custom);
   m.video().SetCursorShape(cursor_shape::kNone);
   m.video().SetMode3();
-  EXPECT_EQ(m.mode_sets, 1);
-  EXPECT_EQ(m.text[0], ' ');
-  EXPECT_EQ(m.text[1], 0x07);
-  EXPECT_EQ(m.dac.entries, default_dac);
-  EXPECT_TRUE(m.font_is_rom);
-  EXPECT_TRUE(std::equal(m.font.begin(), m.font.end(), content::kRomFont.begin()));
-  EXPECT_FALSE(m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit);
+  EXPECT_EQ(m.video().ModeSets(), 1);
+  EXPECT_EQ(m.text().Image()[0], ' ');
+  EXPECT_EQ(m.text().Image()[1], 0x07);
+  EXPECT_EQ(m.dac().Entries(), default_dac);
+  EXPECT_TRUE(m.font().IsRom());
+  EXPECT_TRUE(std::equal(m.font().Glyphs().begin(), m.font().Glyphs().end(), content::kRomFont.begin()));
+  EXPECT_FALSE(m.crtc().CursorStart() & crtc::kCursorOffBit);
 }
 
 TEST(VideoServicesTest, DefaultDacShowsTheSixteenTextColours) {
   Machine m;
-  auto rgb = [&](int i) { return std::array<int, 3>{m.dac.entries[3 * i], m.dac.entries[3 * i + 1], m.dac.entries[3 * i + 2]}; };
+  auto rgb = [&](int i) { return std::array<int, 3>{m.dac().Entries()[3 * i], m.dac().Entries()[3 * i + 1], m.dac().Entries()[3 * i + 2]}; };
   EXPECT_EQ(rgb(0), (std::array{0, 0, 0}));
   EXPECT_EQ(rgb(1), (std::array{0, 0, 42}));
   EXPECT_EQ(rgb(7), (std::array{42, 42, 42}));
@@ -245,10 +245,10 @@ TEST(VideoServicesTest, FontLoadReplacesAll256Glyphs) {
   FontImage custom{};
   for (std::size_t i = 0; i < custom.size(); ++i) custom[i] = static_cast<std::uint8_t>(i * 7 + 3);
   m.video().LoadFont(custom);
-  EXPECT_EQ(m.font, custom);
-  EXPECT_FALSE(m.font_is_rom);
+  EXPECT_EQ(m.font().Glyphs(), custom);
+  EXPECT_FALSE(m.font().IsRom());
   m.video().LoadFont(content::kRomFont);
-  EXPECT_TRUE(m.font_is_rom);
+  EXPECT_TRUE(m.font().IsRom());
 }
 
 TEST(VideoServicesTest, CursorShapes) {
@@ -261,9 +261,9 @@ TEST(VideoServicesTest, CursorShapes) {
                         Case{cursor_shape::kBlock, 0, 14}}) {
     Machine m;
     m.video().SetCursorShape(c.cx);
-    EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], c.start) << std::hex << c.cx;
-    EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], c.end) << std::hex << c.cx;
-    EXPECT_EQ(m.bios_cursor_shape, c.cx) << "the BIOS keeps the shape as it was asked for";
+    EXPECT_EQ(m.crtc().CursorStart(), c.start) << std::hex << c.cx;
+    EXPECT_EQ(m.crtc().CursorEnd(), c.end) << std::hex << c.cx;
+    EXPECT_EQ(m.video().BiosCursorShape(), c.cx) << "the BIOS keeps the shape as it was asked for";
   }
 }
 

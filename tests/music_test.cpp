@@ -76,7 +76,7 @@ class MusicTest : public ::testing::Test {
 
   std::vector<std::uint8_t> module = FixtureModule();
   Machine m;
-  MusicPlayer player{m};
+  MusicPlayer player{m.console(), m.sound()};
 };
 
 TEST_F(MusicTest, InitTakesThirtyMillisecondsAndLeavesItStopped) {
@@ -84,13 +84,13 @@ TEST_F(MusicTest, InitTakesThirtyMillisecondsAndLeavesItStopped) {
   player.Init(0);
   EXPECT_GE(m.Now() - before, 30 * kDotsPerMs);
   EXPECT_FALSE(player.Position());
-  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kNone);
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
 }
 
 TEST_F(MusicTest, PlaysFromStart) {
   StartFixture();
-  EXPECT_EQ(m.music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kPlaying);
   // The first note sounds within the first tenth of a second.
   EXPECT_GT(Peak(RenderFrames(m, kFramesPerSecond / 10)), 500);
 }
@@ -98,11 +98,11 @@ TEST_F(MusicTest, PlaysFromStart) {
 TEST_F(MusicTest, StartWithoutModuleOrWithABrokenOneDoesNothing) {
   player.Init(0);
   player.Start();
-  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kNone);
   const std::vector<std::uint8_t> too_short(100, 0);
   player.SetModule(too_short);
   player.Start();
-  EXPECT_EQ(m.music_status, MusicStatus::kNone);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kNone);
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
 }
 
@@ -127,7 +127,7 @@ TEST(MusicLooping, LoopsThroughTheEndMarkerWithoutReachingUnstoredPatterns) {
     const int marker = EndMarkerOrder(c.module, stored);
     ASSERT_LT(marker, static_cast<int>(kOrderBytes)) << c.name;
     Machine m;
-    MusicPlayer player(m);
+    MusicPlayer player(m.console(), m.sound());
     player.SetModule(c.module);
     player.Start();
     int highest_order = 0;
@@ -170,7 +170,7 @@ TEST_F(MusicTest, TicksAtTheTimerRateHoweverTheFramesAreSplit) {
                         {48'000, 3600 * kFramesPerSecond}};
   for (const Case& c : cases) {
     Machine machine;
-    MusicPlayer music(machine);
+    MusicPlayer music(machine.console(), machine.sound());
     music.SetModule(module);
     music.Start();
     for (int done = 0; done < c.total_frames;) {
@@ -190,7 +190,7 @@ TEST_F(MusicTest, FadeReachesSilenceWithinSixtyThreeTicks) {
   StartFixture();
   RenderFrames(m, kFramesPerSecond);
   player.Fade();
-  EXPECT_EQ(m.music_status, MusicStatus::kFading);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kFading);
   // Fade comes between two ticks: 63 more ticks fit in the frames of 64.
   const std::vector<std::int16_t> fade = RenderFrames(m, FramesForTicks(kPcFadeTicks + 1));
   const std::size_t quarter = fade.size() / 4;
@@ -201,15 +201,15 @@ TEST_F(MusicTest, FadeReachesSilenceWithinSixtyThreeTicks) {
   EXPECT_EQ(Peak(RenderFrames(m, 2 * kFramesPerSecond)), 0);
   // Fade again while fading changes nothing; Done ends it.
   player.Fade();
-  EXPECT_EQ(m.music_status, MusicStatus::kFading);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kFading);
   player.Done();
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
 }
 
 TEST_F(MusicTest, EachTickOfTheFadeTakesOneSixtyThirdOffTheVolume) {
   // A twin that does not fade gives the full-volume samples to compare with.
   Machine loud_machine;
-  MusicPlayer loud(loud_machine);
+  MusicPlayer loud(loud_machine.console(), loud_machine.sound());
   loud.SetModule(module);
   loud.Start();
   StartFixture();
@@ -239,19 +239,19 @@ TEST_F(MusicTest, DoneStopsAndDetaches) {
   StartFixture();
   RenderFrames(m, 4800);
   player.Done();
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
   EXPECT_FALSE(player.Position());
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
   // Starting again after Done plays the module from the top.
   player.Start();
-  EXPECT_EQ(m.music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kPlaying);
   EXPECT_EQ(player.Position()->order, 0);
 }
 
 TEST_F(MusicTest, SetModuleStopsPlaybackFirst) {
   StartFixture();
   player.SetModule(module);
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);
 }
 
@@ -259,12 +259,12 @@ TEST(MusicLifetime, DestroyingAPlayingPlayerDetachesIt) {
   const std::vector<std::uint8_t> module = FixtureModule();
   Machine m;
   {
-    MusicPlayer player(m);
+    MusicPlayer player(m.console(), m.sound());
     player.SetModule(module);
     player.Start();
     player.Fade();
   }
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
   EXPECT_EQ(Peak(RenderFrames(m, 4800)), 0);  // would touch a dead player if still attached
 }
 
@@ -273,7 +273,7 @@ TEST(MusicLifetime, DestroyingAPlayingPlayerDetachesIt) {
 TEST(MusicLifetime, RenderRacesWithTheProgramThread) {
   const std::vector<std::uint8_t> module = FixtureModule();
   Machine m;
-  MusicPlayer player(m);
+  MusicPlayer player(m.console(), m.sound());
   player.SetModule(module);
   std::atomic<bool> running{true};
   std::thread audio([&] {
@@ -291,7 +291,7 @@ TEST(MusicLifetime, RenderRacesWithTheProgramThread) {
   }
   running.store(false);
   audio.join();
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class DacTrace : public MachineHooks {
  public:
   explicit DacTrace(int entry) : entry_(entry) {}
   void TimeAdvanced(Machine& m) override {
-    const Rgb now = {m.dac.entries[3 * entry_], m.dac.entries[3 * entry_ + 1], m.dac.entries[3 * entry_ + 2]};
+    const Rgb now = {m.dac().Entries()[3 * entry_], m.dac().Entries()[3 * entry_ + 1], m.dac().Entries()[3 * entry_ + 2]};
     if (!started_ || now != last_) changes.push_back({m.FramesCompleted(), now});
     started_ = true;
     last_ = now;
@@ -41,11 +41,13 @@ class DacTrace : public MachineHooks {
 
 class PaletteTest : public ::testing::Test {
  protected:
-  Rgb Dac(int e) const { return {m.dac.entries[3 * e], m.dac.entries[3 * e + 1], m.dac.entries[3 * e + 2]}; }
+  Rgb Dac(int e) const { return {m.dac().Entries()[3 * e], m.dac().Entries()[3 * e + 1], m.dac().Entries()[3 * e + 2]}; }
   void SetDac(int e, Rgb c) {
-    m.dac.entries[3 * e] = c[0];
-    m.dac.entries[3 * e + 1] = c[1];
-    m.dac.entries[3 * e + 2] = c[2];
+    Palette p = m.dac().Entries();
+    p[3 * e] = c[0];
+    p[3 * e + 1] = c[1];
+    p[3 * e + 2] = c[2];
+    m.SetUp().dac.SetEntries(p);
   }
   void FillDac(Rgb c) {
     for (int e = 0; e < 256; ++e) SetDac(e, c);
@@ -83,8 +85,8 @@ TEST_F(PaletteTest, GetAndSetColorAddressOneEntry) {
   EXPECT_EQ((Rgb{r, g, b}), (Rgb{63, 0, 31}));
   const Machine untouched;
   for (int e : {6, 8, 199, 201}) {
-    EXPECT_EQ(Dac(e), (Rgb{untouched.dac.entries[3 * e], untouched.dac.entries[3 * e + 1],
-                           untouched.dac.entries[3 * e + 2]}));
+    EXPECT_EQ(Dac(e), (Rgb{untouched.dac().Entries()[3 * e], untouched.dac().Entries()[3 * e + 1],
+                           untouched.dac().Entries()[3 * e + 2]}));
   }
 }
 
@@ -115,20 +117,22 @@ TEST_F(PaletteTest, FadesTakeTheirFramesWhateverTheColours) {
 TEST_F(PaletteTest, FadeOutStepsOncePerFrameAndLeavesEntryZero) {
   DacTrace trace(5);
   Machine traced(&trace);
+  Palette start{};
   for (int e = 0; e < 256; ++e) {
-    traced.dac.entries[3 * e] = 63;
-    traced.dac.entries[3 * e + 1] = static_cast<std::uint8_t>(e % 64);
-    traced.dac.entries[3 * e + 2] = 0;
+    start[3 * e] = 63;
+    start[3 * e + 1] = static_cast<std::uint8_t>(e % 64);
+    start[3 * e + 2] = 0;
   }
-  traced.dac.entries[0] = 12, traced.dac.entries[1] = 34, traced.dac.entries[2] = 56;
+  start[0] = 12, start[1] = 34, start[2] = 56;
+  traced.SetUp().dac.SetEntries(start);
   FadeOut(traced);
   for (int e = 1; e < 256; ++e) {
-    ASSERT_EQ(traced.dac.entries[3 * e] | traced.dac.entries[3 * e + 1] | traced.dac.entries[3 * e + 2], 0)
+    ASSERT_EQ(traced.dac().Entries()[3 * e] | traced.dac().Entries()[3 * e + 1] | traced.dac().Entries()[3 * e + 2], 0)
         << e;
   }
-  EXPECT_EQ(traced.dac.entries[0], 12);
-  EXPECT_EQ(traced.dac.entries[1], 34);
-  EXPECT_EQ(traced.dac.entries[2], 56);
+  EXPECT_EQ(traced.dac().Entries()[0], 12);
+  EXPECT_EQ(traced.dac().Entries()[1], 34);
+  EXPECT_EQ(traced.dac().Entries()[2], 56);
   // Entry 5 went 63, 5, 0 -> black, red one unit per frame.
   ASSERT_EQ(trace.changes.size(), 64u);  // the first record is the starting value
   for (std::size_t k = 1; k < trace.changes.size(); ++k) {
@@ -161,9 +165,9 @@ TEST_F(PaletteTest, FadeInRaisesTowardTheSavedPaletteAndNeverDarkens) {
 }
 
 TEST_F(PaletteTest, FadeInBeforeSavePaletteChangesNothing) {
-  const Palette before = m.dac.entries;
+  const Palette before = m.dac().Entries();
   FadeIn(m, p);
-  EXPECT_EQ(m.dac.entries, before);
+  EXPECT_EQ(m.dac().Entries(), before);
 }
 
 TEST_F(PaletteTest, SavedPaletteStaysTheTargetOfEveryFadeIn) {
@@ -180,7 +184,7 @@ TEST_F(PaletteTest, SavedPaletteStaysTheTargetOfEveryFadeIn) {
 TEST_F(PaletteTest, BlackPaletteIncludesEntryZero) {
   FillDac({33, 44, 55});
   BlackPalette(m);
-  EXPECT_EQ(m.dac.entries, Palette{});
+  EXPECT_EQ(m.dac().Entries(), Palette{});
 }
 
 // --- colour ranges ---
@@ -188,7 +192,7 @@ TEST_F(PaletteTest, BlackPaletteIncludesEntryZero) {
 TEST_F(PaletteTest, BlankRangeCapturesEverythingAndBlacksOutOnlyTheRange) {
   for (int e = 0; e < 256; ++e)
     SetDac(e, {static_cast<std::uint8_t>(e % 64), 7, static_cast<std::uint8_t>(63 - e % 64)});
-  const Palette before = m.dac.entries;
+  const Palette before = m.dac().Entries();
   BlankRange(m, p, 0, 15);
   for (int e = 0; e < 256; ++e) {
     EXPECT_EQ(p.color_map[e], e);
@@ -198,7 +202,7 @@ TEST_F(PaletteTest, BlankRangeCapturesEverythingAndBlacksOutOnlyTheRange) {
     EXPECT_EQ(Dac(e), expected) << e;  // text colour 6 (entry 20) and 8-15 (56-63) are outside
   }
   RestoreColors(m, p);
-  EXPECT_EQ(m.dac.entries, before);
+  EXPECT_EQ(m.dac().Entries(), before);
 }
 
 TEST_F(PaletteTest, RangeOutAndInReturnToTheSavedColours) {
@@ -228,7 +232,9 @@ TEST_F(PaletteTest, FadeRangeFromWhiteWritesItsFirstStepAtOnce) {
   DacTrace trace(2);
   Machine traced(&trace);
   PaletteState state;
-  traced.dac.entries[6] = 63, traced.dac.entries[7] = 10, traced.dac.entries[8] = 62;
+  Palette start = traced.dac().Entries();
+  start[6] = 63, start[7] = 10, start[8] = 62;
+  traced.SetUp().dac.SetEntries(start);
   BlankRange(traced, state, 2, 2);
   traced.video().In(port::kInputStatus);  // lets the trace see the blanking write
   trace.changes.clear();
@@ -281,12 +287,14 @@ TEST_F(PaletteTest, RangesAreClampedTo0To255) {
     for (const auto& [operation_name, operation] : operations) {
       Machine fresh;
       PaletteState state;
-      fresh.dac.entries.fill(32);
+      Palette grey;
+      grey.fill(32);
+      fresh.SetUp().dac.SetEntries(grey);
       BlankRange(fresh, state, 0, -1);  // captures the 32s, blanks nothing
       operation(fresh, state, c.first, c.last);
       for (int e = 0; e < 256; ++e) {
         const bool inside = e >= c.changed_first && e <= c.changed_last;
-        EXPECT_EQ(fresh.dac.entries[3 * e] != 32, inside)
+        EXPECT_EQ(fresh.dac().Entries()[3 * e] != 32, inside)
             << c.name << ", " << operation_name << ", entry " << e;
       }
     }

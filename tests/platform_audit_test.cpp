@@ -157,7 +157,7 @@ TEST(CursorShapeAuditTest, TheShapeSetsVisibilityAndTheBiosKeepsIt) {
     v.Out(port::kCrtcIndex, crtc::kCursorStart);
     const std::uint8_t start = v.In(port::kCrtcData);
     EXPECT_EQ((start & crtc::kCursorOffBit) == 0, c.visible) << std::hex << c.cx;
-    EXPECT_EQ(m.bios_cursor_shape, c.cx);
+    EXPECT_EQ(m.video().BiosCursorShape(), c.cx);
   }
 }
 
@@ -167,10 +167,10 @@ TEST(CursorShapeAuditTest, ModeSetRestoresTheShapeAndHomesTheCursor) {
   m.video().SetCursorShape(cursor_shape::kBlock);
   m.video().SetCursorShape(cursor_shape::kNone);
   m.video().SetMode3();
-  EXPECT_EQ(m.bios_cursor_shape, cursor_shape::kUnderline);
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorStart], 0x0D) << "the underline of 16-line cells, shown";
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorEnd], 0x0E);
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorLocationHigh] << 8 | m.crtc.regs[crtc::kCursorLocationLow], 0);
+  EXPECT_EQ(m.video().BiosCursorShape(), cursor_shape::kUnderline);
+  EXPECT_EQ(m.crtc().CursorStart(), 0x0D) << "the underline of 16-line cells, shown";
+  EXPECT_EQ(m.crtc().CursorEnd(), 0x0E);
+  EXPECT_EQ(m.crtc().CursorOffset(), 0);
   EXPECT_EQ(m.console().WhereX(), 1);
   EXPECT_EQ(m.console().WhereY(), 1);
 }
@@ -197,14 +197,14 @@ TEST(CursorShapeAuditTest, AModeSetInMidFrameShowsTheDefaultColoursFromItsLine) 
 TEST(DacAuditTest, SettingTheWriteIndexStartsANewEntry) {
   Machine m;
   VideoHardware& v = m.video();
-  const Palette before = m.dac.entries;
+  const Palette before = m.dac().Entries();
   v.Out(port::kDacWriteIndex, 5);
   v.Out(port::kDacData, 1);  // an entry left half written
   v.Out(port::kDacWriteIndex, 6);
   for (std::uint8_t value : {10, 20, 30}) v.Out(port::kDacData, value);
-  EXPECT_EQ(std::vector<int>(&m.dac.entries[15], &m.dac.entries[18]),
+  EXPECT_EQ(std::vector<int>(&m.dac().Entries()[15], &m.dac().Entries()[18]),
             (std::vector<int>{before[15], before[16], before[17]}));
-  EXPECT_EQ(std::vector<int>(&m.dac.entries[18], &m.dac.entries[21]), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(std::vector<int>(&m.dac().Entries()[18], &m.dac().Entries()[21]), (std::vector<int>{10, 20, 30}));
 }
 
 TEST(KeyboardAuditTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
@@ -212,10 +212,10 @@ TEST(KeyboardAuditTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
   m.video().MaskInterrupts();
   for (int i = 0; i < 20; ++i) m.PostKey(Keystroke{0x1E, static_cast<std::uint8_t>('a' + i)});
   m.console().Delay(10);
-  EXPECT_EQ(m.KeysWaiting(), 0u);
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 0u);
   m.video().UnmaskInterrupts();
-  EXPECT_EQ(m.KeysWaiting(), 15u);
-  EXPECT_EQ(m.beeps, 5) << "each key past the fifteenth is refused with a beep";
+  EXPECT_EQ(m.keyboard().KeysWaiting(), 15u);
+  EXPECT_EQ(m.speaker().Beeps(), 5) << "each key past the fifteenth is refused with a beep";
   EXPECT_EQ(m.console().ReadKey(), 'a');
 }
 
@@ -264,7 +264,7 @@ TEST(HeadlessAuditTest, ACtrlBreakBeforeTheProgramRunsEndsItAtItsFirstWrite) {
   s.Idle();
   EXPECT_EQ(s.ExitCode(), 255);
   EXPECT_EQ(s.RowText(1).substr(0, 3), "^C ") << "the waiting key was dropped, the prompt never written";
-  EXPECT_EQ(s.machine().con.cursor_y, 1) << "a line end follows";
+  EXPECT_EQ(s.machine().console().State().cursor_y, 1) << "a line end follows";
 }
 
 // --- the WAV file of --wav ---

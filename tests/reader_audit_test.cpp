@@ -29,7 +29,7 @@ class WindowModel {
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) {
         const std::size_t screen = 2 * static_cast<std::size_t>((y1_ - 1 + y) * kColumns + x1_ - 1 + x);
-        At(x, y) = {m.text[screen], m.text[screen + 1]};
+        At(x, y) = {m.text().Image()[screen], m.text().Image()[screen + 1]};
       }
     }
   }
@@ -221,7 +221,7 @@ TEST(ReaderAudit, StartUpRunsItsStepsInOrderOnTheClock) {
   HeadlessSession s(RunReader);
   s.Idle();
   Machine& m = s.machine();
-  const Palette start_up_colours = Machine().dac.entries;
+  const Palette start_up_colours = Machine().dac().Entries();
   const std::string intro = s.ScreenText();
   const Dots key_at = s.Now();
   s.Key("Enter");
@@ -229,16 +229,16 @@ TEST(ReaderAudit, StartUpRunsItsStepsInOrderOnTheClock) {
   const double cleared_ms = MsUntil(s, key_at, [&] { return ScreenBlank(s); });
   EXPECT_GT(cleared_ms, 64 * kFrameMs);
   EXPECT_LT(cleared_ms, 66 * kFrameMs + kStepMs) << "one frame to notice the key, then the 64-frame pause";
-  EXPECT_EQ(m.music_status, MusicStatus::kNone);
-  EXPECT_EQ(m.mode_sets, 0);
-  for (int e = 0; e < 256; ++e) ASSERT_EQ(m.dac.entries[3 * e] | m.dac.entries[3 * e + 1] | m.dac.entries[3 * e + 2], 0);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kNone);
+  EXPECT_EQ(m.video().ModeSets(), 0);
+  for (int e = 0; e < 256; ++e) ASSERT_EQ(m.dac().Entries()[3 * e] | m.dac().Entries()[3 * e + 1] | m.dac().Entries()[3 * e + 2], 0);
 
   const Dots cleared_at = s.Now();
-  const double music_ms = MsUntil(s, cleared_at, [&] { return m.music_status == MusicStatus::kPlaying; });
+  const double music_ms = MsUntil(s, cleared_at, [&] { return m.sound().Status() == MusicStatus::kPlaying; });
   EXPECT_NEAR(music_ms, 30, kStepMs + 1) << "the player's probe pause";
-  EXPECT_EQ(m.mode_sets, 1);
-  EXPECT_FALSE(m.font_is_rom);
-  EXPECT_EQ(m.dac.entries, start_up_colours) << "the mode set restores the colours before the fade-in";
+  EXPECT_EQ(m.video().ModeSets(), 1);
+  EXPECT_FALSE(m.font().IsRom());
+  EXPECT_EQ(m.dac().Entries(), start_up_colours) << "the mode set restores the colours before the fade-in";
   EXPECT_TRUE(ScreenBlank(s)) << "the first copy of the contents screen is wiped by the mode set";
   EXPECT_FALSE(testing::CursorHidden(m)) << "the mode set shows the cursor until step 8";
 
@@ -247,9 +247,9 @@ TEST(ReaderAudit, StartUpRunsItsStepsInOrderOnTheClock) {
   EXPECT_GT(menu_ms, 63 * kFrameMs);
   EXPECT_LT(menu_ms, 65 * kFrameMs + kStepMs);
   EXPECT_TRUE(testing::CursorHidden(m));
-  EXPECT_EQ(m.crtc.regs[crtc::kCursorStart] & 0x20, 0x20);
+  EXPECT_EQ(m.crtc().CursorStart() & 0x20, 0x20);
   EXPECT_NE(s.ScreenText(), intro);
-  EXPECT_EQ(m.mode_sets, 1);
+  EXPECT_EQ(m.video().ModeSets(), 1);
 }
 
 // Shutdown on the clock: 64 frames out over the contents screen, 64 frames
@@ -260,31 +260,31 @@ TEST(ReaderAudit, ShutDownRunsItsStepsInOrderOnTheClock) {
   s.Idle();
   s.Press("Enter");
   Machine& m = s.machine();
-  const Palette colours = m.dac.entries;
+  const Palette colours = m.dac().Entries();
   const Dots esc_at = s.Now();
   s.Key("Esc");
 
-  const double dark_ms = MsUntil(s, esc_at, [&] { return m.dac.entries[3 * 7] == 0; });
+  const double dark_ms = MsUntil(s, esc_at, [&] { return m.dac().Entries()[3 * 7] == 0; });
   EXPECT_GT(dark_ms, 41 * kFrameMs) << "light grey (42) steps down one a frame";
   EXPECT_LT(dark_ms, 44 * kFrameMs + kStepMs);
-  const double lit_ms = MsUntil(s, esc_at, [&] { return m.dac.entries == colours; });
+  const double lit_ms = MsUntil(s, esc_at, [&] { return m.dac().Entries() == colours; });
   EXPECT_GT(lit_ms, 64 * kFrameMs + 62 * kFrameMs) << "64 frames out, then up to the saved 63s";
   EXPECT_LT(lit_ms, 128 * kFrameMs + kStepMs);
   const std::string exit_screen = s.ScreenText();
   EXPECT_FALSE(ScreenBlank(s));
   s.Wait(2 * kStepMs + 20);  // the fade-in's last, idle step
-  EXPECT_EQ(m.music_status, MusicStatus::kFading);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kFading);
 
   s.Wait(3900);
   EXPECT_EQ(s.ScreenText(), exit_screen) << "nothing is written over the exit screen";
-  EXPECT_EQ(m.music_status, MusicStatus::kFading);
-  EXPECT_EQ(m.mode_sets, 1);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kFading);
+  EXPECT_EQ(m.video().ModeSets(), 1);
   s.RunToEnd();
   EXPECT_EQ(s.ExitCode(), 0);
   EXPECT_NEAR(MsSince(s, esc_at), 128 * kFrameMs + 4000, kFrameMs);
-  EXPECT_EQ(m.music_status, MusicStatus::kStopped);
-  EXPECT_EQ(m.mode_sets, 2);
-  EXPECT_TRUE(m.font_is_rom);
+  EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped);
+  EXPECT_EQ(m.video().ModeSets(), 2);
+  EXPECT_TRUE(m.font().IsRom());
   EXPECT_TRUE(ScreenBlank(s));
 }
 

@@ -132,11 +132,11 @@ inline std::string ScreenRow(const HeadlessSession& s, int y) {
 }
 
 inline bool FontIs(const Machine& m, std::span<const std::uint8_t> font) {
-  return std::equal(m.font.begin(), m.font.end(), font.begin(), font.end());
+  return std::equal(m.font().Glyphs().begin(), m.font().Glyphs().end(), font.begin(), font.end());
 }
 
 inline bool CursorHidden(const Machine& m) {
-  return (m.crtc.regs[crtc::kCursorStart] & crtc::kCursorOffBit) != 0;
+  return (m.crtc().CursorStart() & crtc::kCursorOffBit) != 0;
 }
 
 }  // namespace zepa::testing

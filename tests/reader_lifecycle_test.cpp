@@ -46,7 +46,7 @@ TEST(ReaderStartUp, TheScreenStaysBlankBetweenIntroAndMenu) {
   s.Wait(1300);
   EXPECT_TRUE(ScreenBlank(s));
   EXPECT_TRUE(testing::FontIs(s.machine(), run.fixture.magazine_font));
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kPlaying);
   s.Idle();
   EXPECT_EQ(s.CharAt(1, 1), testing::kContentsCell);
 }
@@ -56,10 +56,10 @@ TEST(ReaderStartUp, TheMenuComesUpInFullColourWithTheCursorHidden) {
   run.PastIntro();
   HeadlessSession& s = run.s();
   const Machine fresh;
-  EXPECT_EQ(s.machine().dac.entries, fresh.dac.entries) << "faded back to the start-up colours";
+  EXPECT_EQ(s.machine().dac().Entries(), fresh.dac().Entries()) << "faded back to the start-up colours";
   EXPECT_TRUE(testing::CursorHidden(s.machine()));
   EXPECT_EQ(s.AttrAt(61, 3), 0x0B);
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kPlaying);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kPlaying);
 }
 
 TEST(ReaderCursor, AListPageLeavesTheCursorShownForTheRestOfTheRun) {
@@ -98,16 +98,16 @@ TEST(ReaderShutDown, ExitScreenMusicFadeAndStandardFont) {
     s.Key(c.keys.back());
     s.Wait(1000);  // past the fade-out: the exit screen is in place
     EXPECT_EQ(s.CharAt(40, 12), testing::kExitCell) << c.name;
-    EXPECT_EQ(m.music_status, MusicStatus::kPlaying) << c.name;
+    EXPECT_EQ(m.sound().Status(), MusicStatus::kPlaying) << c.name;
     s.Wait(1000);  // faded in: the music fades while the screen stays
-    EXPECT_EQ(m.music_status, MusicStatus::kFading) << c.name;
+    EXPECT_EQ(m.sound().Status(), MusicStatus::kFading) << c.name;
     s.Wait(3700);
     EXPECT_EQ(s.CharAt(40, 12), testing::kExitCell) << c.name;
-    EXPECT_EQ(m.music_status, MusicStatus::kFading) << c.name;
+    EXPECT_EQ(m.sound().Status(), MusicStatus::kFading) << c.name;
     s.RunToEnd();
     EXPECT_EQ(s.ExitCode(), 0) << c.name;
-    EXPECT_EQ(m.music_status, MusicStatus::kStopped) << c.name;
-    EXPECT_TRUE(m.font_is_rom) << c.name;
+    EXPECT_EQ(m.sound().Status(), MusicStatus::kStopped) << c.name;
+    EXPECT_TRUE(m.font().IsRom()) << c.name;
     EXPECT_TRUE(ScreenBlank(s)) << "the mode set clears the exit screen: " << c.name;
     // Two 64-frame fades (the first step waits for the next retrace, so
     // part of a frame), then the 4000 ms wait.
@@ -135,7 +135,7 @@ TEST(ReaderBreak, CtrlBreakEndsTheReaderAndStopsTheMusic) {
     s.Key("CtrlBreak");
     s.RunToEnd();
     EXPECT_EQ(s.ExitCode(), 255) << c.name;
-    EXPECT_EQ(s.machine().music_status, MusicStatus::kStopped) << c.name;
+    EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kStopped) << c.name;
   }
 }
 
@@ -148,7 +148,7 @@ TEST(ReaderBreak, CtrlBreakDuringTheIntroIsNoticedAtTheFirstWrite) {
   s.Key("CtrlBreak");
   s.RunToEnd();
   EXPECT_EQ(s.ExitCode(), 255);
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kStopped);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kStopped);
 }
 
 }  // namespace

@@ -157,14 +157,14 @@ TEST(MenuPages, ListPagesShowInTheStandardFontAndTheMagazineFontComesBack) {
     Machine& m = s.machine();
     EXPECT_FALSE(testing::FontIs(m, run.fixture.magazine_font)) << "the fixture starts in the ROM font";
     s.Press("Down", downs);
-    const int mode_sets_before = m.mode_sets;
+    const int mode_sets_before = m.video().ModeSets();
     s.Press("Enter");
     EXPECT_TRUE(testing::FontIs(m, content::kRomFont));
     EXPECT_EQ(testing::ScreenRow(s, 1), downs == 1 ? "member 1" : "archive 1");
-    EXPECT_EQ(m.mode_sets, mode_sets_before + 1);
+    EXPECT_EQ(m.video().ModeSets(), mode_sets_before + 1);
     s.Press("Enter");
     EXPECT_TRUE(testing::FontIs(m, run.fixture.magazine_font));
-    EXPECT_EQ(m.mode_sets, mode_sets_before + 2);
+    EXPECT_EQ(m.video().ModeSets(), mode_sets_before + 2);
     EXPECT_EQ(s.CharAt(1, 1), testing::kContentsCell) << "redrawn after the font came back";
     EXPECT_EQ(run.Highlighted(), downs + 1);
   }

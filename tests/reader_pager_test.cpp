@@ -26,7 +26,7 @@ class PagerRun {
           ClearPageLines(r);
           ShowPage(m, r, page);
           key_after = r.reader_key;
-          window_after = {m.con.window_x1, m.con.window_y1, m.con.window_x2, m.con.window_y2};
+          window_after = {m.console().State().window_x1, m.console().State().window_y1, m.console().State().window_x2, m.console().State().window_y2};
           state_ = nullptr;
           return 0;
         }) {
@@ -64,7 +64,7 @@ TEST(PagerFirstDisplay, FramedPageShowsSixteenLinesAndABlankSeventeenthRow) {
   EXPECT_EQ(s.CharAt(3, 5), testing::kFrameCell);
   EXPECT_EQ(s.CharAt(77, 21), testing::kFrameCell);
   EXPECT_EQ(s.AttrAt(4, 5), 0x0B);
-  EXPECT_EQ(s.machine().con.attr, 0x0B);
+  EXPECT_EQ(s.machine().console().State().attr, 0x0B);
 }
 
 TEST(PagerFirstDisplay, ListPageClearsTheWholeScreen) {
@@ -168,8 +168,8 @@ TEST(PagerKeys, EnterAndEscLeaveThePageWithTheWholeScreenAsWindow) {
     ASSERT_EQ(run.s().ExitCode(), 0) << key;
     EXPECT_EQ(run.key_after, std::string_view(key) == "Enter" ? 13 : 27);
     EXPECT_EQ(run.window_after, (std::array<int, 4>{1, 1, 80, 25})) << key;
-    EXPECT_EQ(run.s().machine().con.cursor_x, 0);
-    EXPECT_EQ(run.s().machine().con.cursor_y, 0);
+    EXPECT_EQ(run.s().machine().console().State().cursor_x, 0);
+    EXPECT_EQ(run.s().machine().console().State().cursor_y, 0);
   }
 }
 

@@ -68,8 +68,8 @@ TEST(ReaderProgram, EveryPageScrollsToItsEndAndBack) {
   s.Press("Enter");
   s.RunToEnd();
   EXPECT_EQ(s.ExitCode(), 0);
-  EXPECT_EQ(s.machine().music_status, MusicStatus::kStopped);
-  EXPECT_TRUE(s.machine().font_is_rom);
+  EXPECT_EQ(s.machine().sound().Status(), MusicStatus::kStopped);
+  EXPECT_TRUE(s.machine().font().IsRom());
 }
 
 TEST(ReaderProgram, TheTunePlaysFromTheEndOfTheIntroUntilTheExitFade) {

@@ -214,9 +214,9 @@ void ExpectLastScreenKept(const TerminalRun& run, HeadlessSession& session, Term
 
 std::uint32_t DacColour(const Machine& machine, int text_colour) {
   const int entry = TextColourToDacIndex(text_colour) * 3;
-  return static_cast<std::uint32_t>(DacTo8Bit(machine.dac.entries[entry]) << 16 |
-                                    DacTo8Bit(machine.dac.entries[entry + 1]) << 8 |
-                                    DacTo8Bit(machine.dac.entries[entry + 2]));
+  return static_cast<std::uint32_t>(DacTo8Bit(machine.dac().Entries()[entry]) << 16 |
+                                    DacTo8Bit(machine.dac().Entries()[entry + 1]) << 8 |
+                                    DacTo8Bit(machine.dac().Entries()[entry + 2]));
 }
 
 #define SKIP_WITHOUT(program) \

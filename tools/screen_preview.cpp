@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/machine.h"
+#include "platform/dac.h"
 #include "platform/png_writer.h"
 #include "platform/renderer.h"
 #include "tools/tool_support.h"
@@ -96,9 +96,7 @@ int main(int argc, char** argv) {
   }
   std::copy(screen->begin(), screen->end(), frame.text.begin());
   std::copy(font->begin(), font->end(), frame.font.begin());
-  zepa::Machine machine;
-  machine.ResetVideoMode3();
-  frame.dac = machine.dac.entries;
+  frame.dac = zepa::ModeThreePalette();
   frame.cursor_start = 0x20;  // hidden, as the programs keep it
   if (band) AddBand(frame, *band);
   int width = 0, height = 0;

@@ -2,11 +2,6 @@
 
 namespace zepa {
 
-namespace {
-// The BIOS ring keeps one word free to tell full from empty.
-constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
-}  // namespace
-
 bool KeyQueue::Push(Keystroke key) {
   std::lock_guard lock(mutex_);
   if (keys_.size() >= capacity_) {
@@ -20,7 +15,7 @@ bool KeyQueue::Push(Keystroke key) {
 void KeyQueue::FeedInto(Machine& machine) {
   std::lock_guard lock(mutex_);
   if (machine.InputPending()) return;
-  for (std::size_t waiting = machine.KeysWaiting(); waiting < kBiosBufferKeys && !keys_.empty(); ++waiting) {
+  for (std::size_t waiting = machine.keyboard().KeysWaiting(); waiting < BiosKeyboard::kCapacity && !keys_.empty(); ++waiting) {
     machine.PostKey(keys_.front());
     keys_.pop_front();
   }

@@ -255,11 +255,11 @@ Dots HeadlessSession::Now() const { return impl_->machine.Now(); }
 Machine& HeadlessSession::machine() { return impl_->machine; }
 
 std::uint8_t HeadlessSession::CharAt(int x, int y) const {
-  return impl_->machine.text[2 * ((y - 1) * kColumns + (x - 1))];
+  return impl_->machine.text().Image()[2 * ((y - 1) * kColumns + (x - 1))];
 }
 
 std::uint8_t HeadlessSession::AttrAt(int x, int y) const {
-  return impl_->machine.text[2 * ((y - 1) * kColumns + (x - 1)) + 1];
+  return impl_->machine.text().Image()[2 * ((y - 1) * kColumns + (x - 1)) + 1];
 }
 
 std::string HeadlessSession::RowText(int y) const {

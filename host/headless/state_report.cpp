@@ -40,22 +40,22 @@ std::string StateReport(const Machine& m, std::optional<int> exit_code) {
        << "  \"frames\": " << m.FramesCompleted() << ",\n"
        << "  \"cursor\": {\"x\": " << cursor.column + 1 << ", \"y\": " << cursor.row + 1
        << ", \"visible\": " << (cursor.enabled ? "true" : "false")
-       << ", \"start\": " << (m.bios_cursor_shape >> 8) << ", \"end\": " << (m.bios_cursor_shape & 0xFF)
+       << ", \"start\": " << (m.video().BiosCursorShape() >> 8) << ", \"end\": " << (m.video().BiosCursorShape() & 0xFF)
        << ", \"start_register\": " << int{now.cursor_start} << ", \"end_register\": " << int{now.cursor_end}
        << "},\n"
-       << "  \"window\": [" << m.con.window_x1 << ", " << m.con.window_y1 << ", " << m.con.window_x2 << ", "
-       << m.con.window_y2 << "],\n"
-       << "  \"attr\": " << int{m.con.attr} << ",\n  \"dac\": [";
+       << "  \"window\": [" << m.console().State().window_x1 << ", " << m.console().State().window_y1 << ", " << m.console().State().window_x2 << ", "
+       << m.console().State().window_y2 << "],\n"
+       << "  \"attr\": " << int{m.console().State().attr} << ",\n  \"dac\": [";
   for (int i = 0; i < 256; ++i) {
-    json << (i ? ", " : "") << (i % 8 == 0 ? "\n    " : "") << "[" << int{m.dac.entries[3 * i]} << ", "
-         << int{m.dac.entries[3 * i + 1]} << ", " << int{m.dac.entries[3 * i + 2]} << "]";
+    json << (i ? ", " : "") << (i % 8 == 0 ? "\n    " : "") << "[" << int{m.dac().Entries()[3 * i]} << ", "
+         << int{m.dac().Entries()[3 * i + 1]} << ", " << int{m.dac().Entries()[3 * i + 2]} << "]";
   }
-  json << "\n  ],\n  \"font\": \"" << (m.font_is_rom ? "rom" : "custom") << "\",\n"
-       << "  \"font_sha256\": \"" << Sha256Hex(m.font) << "\",\n"
-       << "  \"mode_sets\": " << m.mode_sets << ",\n"
-       << "  \"keys_waiting\": " << m.KeysWaiting() << ",\n"
-       << "  \"interrupts_masked\": " << (m.interrupts_masked ? "true" : "false") << ",\n"
-       << "  \"music\": \"" << MusicName(m.music_status) << "\",\n"
+  json << "\n  ],\n  \"font\": \"" << (m.font().IsRom() ? "rom" : "custom") << "\",\n"
+       << "  \"font_sha256\": \"" << Sha256Hex(m.font().Glyphs()) << "\",\n"
+       << "  \"mode_sets\": " << m.video().ModeSets() << ",\n"
+       << "  \"keys_waiting\": " << m.keyboard().KeysWaiting() << ",\n"
+       << "  \"interrupts_masked\": " << (m.keyboard().InterruptMasked() ? "true" : "false") << ",\n"
+       << "  \"music\": \"" << MusicName(m.sound().Status()) << "\",\n"
        << "  \"exited\": ";
   if (exit_code) {
     json << *exit_code;

@@ -191,7 +191,7 @@ std::string AttrsText(const Machine& m) {
   std::string out;
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
-      const std::uint8_t a = m.text[2 * (y * kColumns + x) + 1];
+      const std::uint8_t a = m.text().Image()[2 * (y * kColumns + x) + 1];
       out += kHex[a >> 4];
       out += kHex[a & 15];
     }

@@ -54,7 +54,7 @@ std::optional<OplCore> OplCoreByName(std::string_view name) {
 ProgramFn WithOplCore(ProgramFn program, OplCore core) {
   // Set on the program thread before the program can start any music.
   return [program = std::move(program), core](Machine& m) {
-    m.opl_core = core;
+    m.sound().SetCore(core);
     return program(m);
   };
 }

@@ -60,7 +60,7 @@ void WebHost::NoteInput() {
 // has not taken in yet (interrupts masked) where they are.
 void WebHost::MoveQueuedKeys(Machine& m) {
   if (m.InputPending()) return;
-  for (std::size_t waiting = m.KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
+  for (std::size_t waiting = m.keyboard().KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
     const std::optional<Keystroke> key = keys_.Pop();
     if (!key) return;
     m.PostKey(*key);
