@@ -24,7 +24,7 @@ constexpr int kBlinkFrames = 8;
 // How much music is queued ahead of the audio output, and the most rendered at once.
 constexpr double kAudioLeadFrames = kSampleRateHz * 0.2;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
-constexpr std::size_t kBiosBufferKeys = BiosKeyboard{}.words.size() - 1;
+constexpr std::size_t kBiosBufferKeys = BiosKeyboard::kCapacity;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace
 
