@@ -19,7 +19,7 @@ class Speaker;
 // Where the console stands: its window, the cursor, the colours.
 struct ConsoleState {
   int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
-  int cursor_x = 0, cursor_y = 0;  // 0-based screen cell
+  int cursor_x = 0, cursor_y = 0;                                             // 0-based screen cell
   std::uint8_t attr = 0x07;
   bool extended_pending = false;  // ReadKey owes the scan code of an extended key
   std::uint8_t extended_scan = 0;
@@ -30,8 +30,8 @@ class Console {
   Console(PlatformBus& bus, TextMemory& text, Crtc& crtc, BiosKeyboard& keyboard, Speaker& speaker)
       : bus_(bus), text_(text), crtc_(crtc), keyboard_(keyboard), speaker_(speaker) {}
 
-  void TextColor(int colour);      // foreground := colour & 15; blink when colour > 15
-  void TextBackground(int colour); // background := colour & 7
+  void TextColor(int colour);       // foreground := colour & 15; blink when colour > 15
+  void TextBackground(int colour);  // background := colour & 7
   void Window(int x1, int y1, int x2, int y2);
   void GotoXY(int x, int y);
   int WhereX();

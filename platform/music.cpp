@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/sound_output.h"
 #include "platform/module_provider.h"
+#include "platform/sound_output.h"
 
 namespace zepa {
 

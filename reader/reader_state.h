@@ -41,7 +41,8 @@ struct ReaderContent {
 };
 
 struct ReaderState {
-  ReaderState(Machine& m, const ReaderContent& shown) : content(shown), music_player(m.console(), m.sound()) {}
+  ReaderState(Machine& m, const ReaderContent& shown)
+      : content(shown), music_player(m.console(), m.sound()) {}
 
   const ReaderContent& content;
   std::uint8_t menu_choice = 0;  // MenuChoice: 1..9, 0 quits

@@ -56,7 +56,9 @@ class GeneratorRun : public test::InTempDir {
     return out;
   }
   bool CursorVisible() { return (m().crtc().CursorStart() & crtc::kCursorOffBit) == 0; }
-  std::pair<int, int> Cursor() { return {m().console().State().cursor_x + 1, m().console().State().cursor_y + 1}; }
+  std::pair<int, int> Cursor() {
+    return {m().console().State().cursor_x + 1, m().console().State().cursor_y + 1};
+  }
 
   // Machine time from the keystroke to the program's next wait for a key.
   double MsUntilNextWait(std::string_view key) {

@@ -32,8 +32,12 @@ class TextEffects : public ::testing::Test {
   PaletteState p;
 
   void SetUp() override { m.video().SetMode3(); }
-  std::uint8_t Char(int x, int y) const { return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2)]; }
-  std::uint8_t Fg(int x, int y) const { return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2 + 1)] & 0x0F; }
+  std::uint8_t Char(int x, int y) const {
+    return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2)];
+  }
+  std::uint8_t Fg(int x, int y) const {
+    return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2 + 1)] & 0x0F;
+  }
   std::string Cells(int x, int y, int n) const {
     std::string out;
     for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(Char(x + i, y)));
@@ -180,7 +184,8 @@ TEST_F(TextEffects, PressEnterPromptFinishesTheFadeDuringWhichTheKeyCame) {
     EXPECT_GE(took, (c.ends_frame - 1) * kDotsPerFrame);
     EXPECT_LE(took, (c.ends_frame + 1) * kDotsPerFrame);
     if (c.lit) {
-      for (int i = 0; i < 15; ++i) EXPECT_EQ(m.dac().Entries()[static_cast<std::size_t>(i)], start_colours[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(m.dac().Entries()[static_cast<std::size_t>(i)], start_colours[static_cast<std::size_t>(i)]);
     } else {
       EXPECT_TRUE(EntriesBlack(m, 0, 4));
     }
@@ -208,7 +213,8 @@ Dots ExpectedLogoDots(std::span<const content::LogoStep> script) {
 class LogoBuildUpTest : public TextEffects {};
 
 TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
-  for (int x : {30, 39, 51}) m.SetUp().text.Cells()[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
+  for (int x : {30, 39, 51})
+    m.SetUp().text.Cells()[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
   const Dots start = m.Now();
   LogoBuildUp(m, p, kFixtureScript);
   const Dots took = m.Now() - start;

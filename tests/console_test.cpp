@@ -14,7 +14,9 @@ class ConsoleTest : public ::testing::Test {
   Machine m;
   Console& c = m.console();
 
-  char CharAt(int x, int y) const { return static_cast<char>(m.text().Image()[2 * ((y - 1) * 80 + (x - 1))]); }
+  char CharAt(int x, int y) const {
+    return static_cast<char>(m.text().Image()[2 * ((y - 1) * 80 + (x - 1))]);
+  }
   std::uint8_t AttrAt(int x, int y) const { return m.text().Image()[2 * ((y - 1) * 80 + (x - 1)) + 1]; }
   std::string Row(int y, int x1, int x2) const {
     std::string s;
@@ -22,7 +24,9 @@ class ConsoleTest : public ::testing::Test {
     return s;
   }
   // Cursor as a screen position, 1-based.
-  std::pair<int, int> ScreenCursor() const { return {m.console().State().cursor_x + 1, m.console().State().cursor_y + 1}; }
+  std::pair<int, int> ScreenCursor() const {
+    return {m.console().State().cursor_x + 1, m.console().State().cursor_y + 1};
+  }
 };
 
 TEST_F(ConsoleTest, WritingWrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {

@@ -82,8 +82,12 @@ class FieldEditorTest : public ::testing::Test {
     return text;
   }
 
-  std::uint8_t Char(int x) const { return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2)]; }
-  std::uint8_t Attr(int x) const { return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2 + 1)]; }
+  std::uint8_t Char(int x) const {
+    return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2)];
+  }
+  std::uint8_t Attr(int x) const {
+    return m.text().Image()[static_cast<std::size_t>(((kFieldY - 1) * 80 + x - 1) * 2 + 1)];
+  }
 
   // The field shows the text then dots in the field colour; its neighbours are untouched.
   void ExpectFieldShows(const std::string& text, int max_len) {

@@ -197,7 +197,8 @@ TEST(PlayIntro, DrawsThePictureUnderTheBandAndEndsOnABlackClearedScreen) {
   EXPECT_EQ(m.dac().Entries(), Palette{}) << "every entry black";
   EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0) << "cursor hidden";
   EXPECT_TRUE(m.keyboard().Empty());
-  for (std::size_t i = 0; i < m.text().Image().size(); i += 2) ASSERT_EQ(m.text().Image()[i], 32) << "cleared, cell " << i / 2;
+  for (std::size_t i = 0; i < m.text().Image().size(); i += 2)
+    ASSERT_EQ(m.text().Image()[i], 32) << "cleared, cell " << i / 2;
   // The band frame shows the picture.
   const FrameCapture* band = nullptr;
   for (const FrameCapture& f : hooks.frames) {

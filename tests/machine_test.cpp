@@ -230,7 +230,10 @@ TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
 
 TEST(VideoServicesTest, DefaultDacShowsTheSixteenTextColours) {
   Machine m;
-  auto rgb = [&](int i) { return std::array<int, 3>{m.dac().Entries()[3 * i], m.dac().Entries()[3 * i + 1], m.dac().Entries()[3 * i + 2]}; };
+  auto rgb = [&](int i) {
+    return std::array<int, 3>{m.dac().Entries()[3 * i], m.dac().Entries()[3 * i + 1],
+                              m.dac().Entries()[3 * i + 2]};
+  };
   EXPECT_EQ(rgb(0), (std::array{0, 0, 0}));
   EXPECT_EQ(rgb(1), (std::array{0, 0, 42}));
   EXPECT_EQ(rgb(7), (std::array{42, 42, 42}));

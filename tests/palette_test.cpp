@@ -21,7 +21,8 @@ class DacTrace : public MachineHooks {
  public:
   explicit DacTrace(int entry) : entry_(entry) {}
   void TimeAdvanced(Machine& m) override {
-    const Rgb now = {m.dac().Entries()[3 * entry_], m.dac().Entries()[3 * entry_ + 1], m.dac().Entries()[3 * entry_ + 2]};
+    const Rgb now = {m.dac().Entries()[3 * entry_], m.dac().Entries()[3 * entry_ + 1],
+                     m.dac().Entries()[3 * entry_ + 2]};
     if (!started_ || now != last_) changes.push_back({m.FramesCompleted(), now});
     started_ = true;
     last_ = now;
@@ -41,7 +42,9 @@ class DacTrace : public MachineHooks {
 
 class PaletteTest : public ::testing::Test {
  protected:
-  Rgb Dac(int e) const { return {m.dac().Entries()[3 * e], m.dac().Entries()[3 * e + 1], m.dac().Entries()[3 * e + 2]}; }
+  Rgb Dac(int e) const {
+    return {m.dac().Entries()[3 * e], m.dac().Entries()[3 * e + 1], m.dac().Entries()[3 * e + 2]};
+  }
   void SetDac(int e, Rgb c) {
     Palette p = m.dac().Entries();
     p[3 * e] = c[0];
@@ -127,7 +130,9 @@ TEST_F(PaletteTest, FadeOutStepsOncePerFrameAndLeavesEntryZero) {
   traced.SetUp().dac.SetEntries(start);
   FadeOut(traced);
   for (int e = 1; e < 256; ++e) {
-    ASSERT_EQ(traced.dac().Entries()[3 * e] | traced.dac().Entries()[3 * e + 1] | traced.dac().Entries()[3 * e + 2], 0)
+    ASSERT_EQ(
+        traced.dac().Entries()[3 * e] | traced.dac().Entries()[3 * e + 1] | traced.dac().Entries()[3 * e + 2],
+        0)
         << e;
   }
   EXPECT_EQ(traced.dac().Entries()[0], 12);

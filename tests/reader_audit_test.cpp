@@ -231,7 +231,8 @@ TEST(ReaderAudit, StartUpRunsItsStepsInOrderOnTheClock) {
   EXPECT_LT(cleared_ms, 66 * kFrameMs + kStepMs) << "one frame to notice the key, then the 64-frame pause";
   EXPECT_EQ(m.sound().Status(), MusicStatus::kNone);
   EXPECT_EQ(m.video().ModeSets(), 0);
-  for (int e = 0; e < 256; ++e) ASSERT_EQ(m.dac().Entries()[3 * e] | m.dac().Entries()[3 * e + 1] | m.dac().Entries()[3 * e + 2], 0);
+  for (int e = 0; e < 256; ++e)
+    ASSERT_EQ(m.dac().Entries()[3 * e] | m.dac().Entries()[3 * e + 1] | m.dac().Entries()[3 * e + 2], 0);
 
   const Dots cleared_at = s.Now();
   const double music_ms = MsUntil(s, cleared_at, [&] { return m.sound().Status() == MusicStatus::kPlaying; });

@@ -135,8 +135,6 @@ inline bool FontIs(const Machine& m, std::span<const std::uint8_t> font) {
   return std::equal(m.font().Glyphs().begin(), m.font().Glyphs().end(), font.begin(), font.end());
 }
 
-inline bool CursorHidden(const Machine& m) {
-  return (m.crtc().CursorStart() & crtc::kCursorOffBit) != 0;
-}
+inline bool CursorHidden(const Machine& m) { return (m.crtc().CursorStart() & crtc::kCursorOffBit) != 0; }
 
 }  // namespace zepa::testing

@@ -26,7 +26,8 @@ class PagerRun {
           ClearPageLines(r);
           ShowPage(m, r, page);
           key_after = r.reader_key;
-          window_after = {m.console().State().window_x1, m.console().State().window_y1, m.console().State().window_x2, m.console().State().window_y2};
+          window_after = {m.console().State().window_x1, m.console().State().window_y1,
+                          m.console().State().window_x2, m.console().State().window_y2};
           state_ = nullptr;
           return 0;
         }) {

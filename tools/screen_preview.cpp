@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
 #include "platform/dac.h"
+#include "platform/frame.h"
 #include "platform/png_writer.h"
 #include "platform/renderer.h"
 #include "tools/tool_support.h"

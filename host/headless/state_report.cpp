@@ -40,11 +40,12 @@ std::string StateReport(const Machine& m, std::optional<int> exit_code) {
        << "  \"frames\": " << m.FramesCompleted() << ",\n"
        << "  \"cursor\": {\"x\": " << cursor.column + 1 << ", \"y\": " << cursor.row + 1
        << ", \"visible\": " << (cursor.enabled ? "true" : "false")
-       << ", \"start\": " << (m.video().BiosCursorShape() >> 8) << ", \"end\": " << (m.video().BiosCursorShape() & 0xFF)
+       << ", \"start\": " << (m.video().BiosCursorShape() >> 8)
+       << ", \"end\": " << (m.video().BiosCursorShape() & 0xFF)
        << ", \"start_register\": " << int{now.cursor_start} << ", \"end_register\": " << int{now.cursor_end}
        << "},\n"
-       << "  \"window\": [" << m.console().State().window_x1 << ", " << m.console().State().window_y1 << ", " << m.console().State().window_x2 << ", "
-       << m.console().State().window_y2 << "],\n"
+       << "  \"window\": [" << m.console().State().window_x1 << ", " << m.console().State().window_y1 << ", "
+       << m.console().State().window_x2 << ", " << m.console().State().window_y2 << "],\n"
        << "  \"attr\": " << int{m.console().State().attr} << ",\n  \"dac\": [";
   for (int i = 0; i < 256; ++i) {
     json << (i ? ", " : "") << (i % 8 == 0 ? "\n    " : "") << "[" << int{m.dac().Entries()[3 * i]} << ", "
