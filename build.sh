@@ -111,6 +111,13 @@ web_test_tools() {
 
 # Every test once. Only the real-time window and terminal tests (label gui)
 # may take a second try, for a busy machine; each one that needed it is named.
+# The browser build and its test driver, for the web tests run_tests runs
+# with the rest (label web; they skip themselves without them).
+web_for_tests() {
+  web
+  web_test_tools
+}
+
 run_tests() {
   local dir=$1 status=0
   ctest --test-dir "$dir" -j"$jobs" -LE gui --output-on-failure || status=1
@@ -160,6 +167,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    web_for_tests
     build build
     run_tests build
     if [ "${ZEPA_SANITIZE_TESTS:-1}" != 0 ]; then

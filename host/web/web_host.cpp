@@ -28,7 +28,9 @@ constexpr std::size_t kBiosBufferKeys = BiosKeyboard::kCapacity;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace
 
-WebHost::WebHost() : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {}
+WebHost::WebHost(OplCore opl_core) : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {
+  machine_.opl_core = opl_core;
+}
 
 int WebHost::Run(const ProgramFn& program) {
   wall_start_ms_ = last_turn_ms_ = silent_start_ms_ = web_page::NowMs();

@@ -13,12 +13,13 @@
 #include "host/base/program.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/sound.h"
 
 namespace zepa {
 
 class WebHost final : public MachineHooks {
  public:
-  WebHost();
+  explicit WebHost(OplCore opl_core);
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 

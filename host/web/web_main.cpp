@@ -45,12 +45,14 @@ void OfferWrittenFiles() {
 
 extern "C" {
 
-// Runs the named program to its end; the exit code, or 1 for an unknown name.
-EMSCRIPTEN_KEEPALIVE int zepa_run(const char* name) {
+// Runs the named program to its end, its music on the Nuked OPL3 core when
+// `nuked_opl` is set, else on the lighter one (as the window does unless
+// told); the exit code, or 1 for an unknown name.
+EMSCRIPTEN_KEEPALIVE int zepa_run(const char* name, int nuked_opl) {
   const std::optional<zepa::ProgramFn> program = zepa::ProgramByName(name);
   if (!program || running) return kHostFailure;
   EnterEmptyFolder();
-  running = std::make_unique<zepa::WebHost>();
+  running = std::make_unique<zepa::WebHost>(nuked_opl ? zepa::OplCore::kNuked : zepa::OplCore::kFast);
   const int code = running->Run(*program);
   running.reset();
   OfferWrittenFiles();

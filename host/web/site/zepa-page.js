@@ -12,10 +12,13 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen'), box = $('screen-box');
   const context2d = canvas.getContext('2d');
-  const program = new URLSearchParams(location.search).get('program');
+  const params = new URLSearchParams(location.search);
+  const program = params.get('program');
+  // opl=nuked plays the music on the exact (and heavier) Nuked OPL3 core.
+  const nukedOpl = params.get('opl') === 'nuked' ? 1 : 0;
 
   const zepa = window.zepa = {
-    program, state: 'loading', exitCode: null, presented: 0, turns: 0,
+    program, state: 'loading', exitCode: null, presented: 0, turns: 0, runMs: 0,
     audio: { state: 'off', reports: [] }, downloads: [], pictures: 0,
   };
   let module = null;
@@ -31,10 +34,11 @@
   let wake = null;
   const page = {
     wait(ms) {
+      if (zepa.resumed) zepa.runMs += performance.now() - zepa.resumed;  // for benchmarks
       zepa.turns += 1;
       zepa.lastWaitMs = ms;
       return new Promise((resolve) => {
-        const done = () => { clearTimeout(timer); wake = null; resolve(); };
+        const done = () => { clearTimeout(timer); wake = null; zepa.resumed = performance.now(); resolve(); };
         const timer = setTimeout(done, ms);
         wake = done;
       });
@@ -74,7 +78,8 @@
       if (!window.AudioContext || !window.AudioWorkletNode) {
         throw new Error('this browser (or a page not served over https) has no AudioWorklet');
       }
-      const context = new AudioContext();
+      // Music, not a game's effects: a long output buffer keeps the audio thread's wake-ups few.
+      const context = new AudioContext({ latencyHint: 'playback' });
       await context.audioWorklet.addModule('zepa-audio.js');
       const node = new AudioWorkletNode(context, 'zepa-audio', {
         numberOfInputs: 0, outputChannelCount: [2],
@@ -163,7 +168,7 @@
     zepa.exitCode = null;
     let code;
     try {
-      code = await module.ccall('zepa_run', 'number', ['string'], [program], { async: true });
+      code = await module.ccall('zepa_run', 'number', ['string', 'number'], [program, nukedOpl], { async: true });
     } catch (error) {
       zepa.state = 'failed';
       zepa.error = String(error);
