@@ -1,7 +1,9 @@
 #include "appgen/closing_sequence.h"
 
 #include "effects/crunch.h"
-#include "effects/intro.h"
+#include "effects/cursor.h"
+#include "effects/keys.h"
+#include "effects/smash_prompt.h"
 
 namespace zepa {
 namespace {
@@ -18,8 +20,8 @@ void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t
   c.ClrScr();
   DrawScreen(m, mail_screen);
   FadeIn(m, s.palette);
-  SmashEnterPrompt(m);
-  FlushKeys(m);
+  SmashEnterPrompt(m.console());
+  FlushKeys(m.console());
   FadeOut(m);
   c.ClrScr();
   FadeIn(m, s.palette);
@@ -28,7 +30,7 @@ void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t
   DrawScreen(m, farewell_screen);
   FadeIn(m, s.palette);
   c.GotoXY(23, 1);
-  ToggleCursor(m);
+  ToggleCursor(m.video());
 }
 
 }  // namespace zepa

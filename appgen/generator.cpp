@@ -8,7 +8,8 @@
 #include "appgen/questionnaire.h"
 #include "appgen/text_effects.h"
 #include "effects/crunch.h"
-#include "effects/intro.h"
+#include "effects/cursor.h"
+#include "effects/keys.h"
 
 namespace zepa {
 namespace {
@@ -26,8 +27,8 @@ void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
   LogoBuildUp(m, s.palette, content.logo_script);
   PressEnterPrompt(m, s.palette);
   RestoreColors(m, s.palette);
-  HideCursor(m);
-  FlushKeys(m);
+  HideCursor(m.video());
+  FlushKeys(m.console());
   StoreTexts(s, content.forms);
   SavePalette(m, s.palette);
   FadeOut(m);

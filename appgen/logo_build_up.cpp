@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "appgen/text_effects.h"
-#include "effects/intro.h"
+#include "effects/cursor.h"
 
 namespace zepa {
 namespace {
@@ -55,7 +55,7 @@ void HighlightName(Machine& m) {
 }  // namespace
 
 void LogoBuildUp(Machine& m, PaletteState& p, std::span<const content::LogoStep> script) {
-  HideCursor(m);
+  HideCursor(m.video());
   BlankRange(m, p, 0, 15);
   FadeRangeToWhite(m, p, 0, 15);
   FadeRangeFromWhite(m, p, 0, 15);

@@ -1,7 +1,8 @@
 #include "appgen/position_menu.h"
 
 #include "appgen/text_effects.h"
-#include "effects/intro.h"
+#include "effects/cursor.h"
+#include "effects/text_mode.h"
 
 namespace zepa {
 namespace {
@@ -47,9 +48,9 @@ void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
   FadeOut(m);
   m.console().ClrScr();
   FadeIn(m, s.palette);
-  ToggleCursor(m);  // hidden since start-up: now visible
+  ToggleCursor(m.video());  // hidden since start-up: now visible
   RestoreColors(m, s.palette);
-  SetTextMode(m);
+  SetTextMode(m.video());
   throw ProgramEnd{0};
 }
 

@@ -7,7 +7,8 @@
 #include "appgen/field_editor.h"
 #include "appgen/text_effects.h"
 #include "effects/crunch.h"
-#include "effects/intro.h"
+#include "effects/cursor.h"
+#include "effects/keys.h"
 
 namespace zepa {
 namespace {
@@ -56,7 +57,7 @@ void BeginQuestions(Machine& m, const Form& form) {
   Console& c = m.console();
   c.GotoXY(form.fields.front().column, form.fields.front().row);
   c.TextColor(kAnswerColour);
-  ToggleCursor(m);
+  ToggleCursor(m.video());
 }
 
 void HeaderAndHint(Machine& m, GeneratorState& s, void (*reveal)(Machine&, int, int, int, int, int),
@@ -78,7 +79,7 @@ void PersonalForm(Machine& m, GeneratorState& s, const Form& f) {
   Ask(m, s, f, "postal_address_1", a.postal_address[0]);
   Ask(m, s, f, "postal_address_2", a.postal_address[1]);
   Ask(m, s, f, "postal_address_3", a.postal_address[2]);
-  HideCursor(m);
+  HideCursor(m.video());
   WipeRows(m, kFormFirstRow, kPersonalLastRow);
 }
 
@@ -99,7 +100,7 @@ void ModderForm(Machine& m, GeneratorState& s, const Form& f) {
   Ask(m, s, f, "mods_per_month", a.mods_per_month);
   Ask(m, s, f, "mod_current_groups", a.mod_current_groups);
   Ask(m, s, f, "mod_past_groups", a.mod_past_groups);
-  HideCursor(m);
+  HideCursor(m.video());
 }
 
 void ToggleMedium(Machine& m, std::uint8_t& toggle, const AnswerField& mark) {
@@ -122,17 +123,17 @@ void ChooseMediums(Machine& m, GeneratorState& s, const Form& f) {
   Console& c = m.console();
   const AnswerField& first = Field(f, kMediums[0].answer);
   c.GotoXY(first.column, first.row);
-  ToggleCursor(m);
+  ToggleCursor(m.video());
   s.last_key = c.ReadKey();
   ApplicantRecord& a = s.applicant;
   for (const Medium& medium : kMediums) a.*medium.toggle = kOff;
-  HideCursor(m);
+  HideCursor(m.video());
   for (const Medium& medium : kMediums) {
     do {
       if (c.KeyPressed()) s.last_key = c.ReadKey();
       if (s.last_key == key_char::kSpace) {
         ToggleMedium(m, a.*medium.toggle, Field(f, medium.answer));
-        FlushKeys(m);  // one press toggles once; keys typed ahead are dropped
+        FlushKeys(m.console());  // one press toggles once; keys typed ahead are dropped
         s.last_key = kNeutralKey;
       }
     } while (s.last_key != key_char::kEnter);
@@ -161,7 +162,7 @@ void ArtistForm(Machine& m, GeneratorState& s, const Form& f) {
   ChooseMediums(m, s, f);
   ShowHint(m, s.palette, s.hints.artist);
   // The answers stay in the hint's cyan: no colour is set for them.
-  ToggleCursor(m);
+  ToggleCursor(m.video());
   const ApplicantRecord& a = s.applicant;
   // Ansi and askii share their questions, as do vga and rip: a second
   // medium of a group edits the first one's answers again.
@@ -171,7 +172,7 @@ void ArtistForm(Machine& m, GeneratorState& s, const Form& f) {
   if (a.medium_rip == kOn) PixelArtQuestions(m, s, f);
   Ask(m, s, f, "art_current_groups", s.applicant.art_current_groups);
   Ask(m, s, f, "art_past_groups", s.applicant.art_past_groups);
-  HideCursor(m);
+  HideCursor(m.video());
 }
 
 void CoderForm(Machine& m, GeneratorState& s, const Form& f) {
@@ -187,7 +188,7 @@ void CoderForm(Machine& m, GeneratorState& s, const Form& f) {
   Ask(m, s, f, "best_code_3", a.best_code[2]);
   Ask(m, s, f, "best_code_4", a.best_code[3]);
   Ask(m, s, f, "best_code_5", a.best_code[4]);
-  HideCursor(m);
+  HideCursor(m.video());
 }
 
 }  // namespace

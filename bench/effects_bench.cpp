@@ -2,8 +2,8 @@
 // FadeIn (0.91 s of machine time) and one RasterBars frame (14.3 ms).
 #include <benchmark/benchmark.h>
 
-#include "effects/intro.h"
 #include "effects/palette.h"
+#include "effects/raster_intro.h"
 #include "platform/machine.h"
 
 namespace zepa {
@@ -38,7 +38,7 @@ void BM_RasterBarsFrame(benchmark::State& state) {
   for (auto _ : state) {
     m.PushKeyToBuffer({0x1C, 13});  // ends it after its first frame
     const Dots start = m.Now();
-    RasterBars(m);
+    RasterBars(m.video());
     machine_dots += m.Now() - start;
   }
   ReportMachineTime(state, machine_dots);

@@ -1,6 +1,6 @@
 #include "reader/lifecycle.h"
 
-#include "effects/intro.h"
+#include "effects/raster_intro.h"
 #include "reader/menu.h"
 #include "reader/reader.h"
 

@@ -1,8 +1,6 @@
 // The intro effects and screen helpers on the emulated machine: the raster
 // band as the frame captures log it, the key prompt's sweep and timing, and
 // the cursor and keyboard helpers.
-#include "effects/intro.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,11 @@
 #include <vector>
 
 #include "effects/crunch_encoder.h"
+#include "effects/cursor.h"
+#include "effects/keys.h"
+#include "effects/raster_intro.h"
+#include "effects/smash_prompt.h"
+#include "effects/text_mode.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
 
@@ -65,7 +68,7 @@ TEST(RasterBars, AKeyWaitingOnEntryEndsItAfterOneFrameAndIsDropped) {
     TestHooks hooks;
     Machine m(&hooks);
     for (int k = 0; k < c.keys; ++k) ASSERT_TRUE(m.PushKeyToBuffer({0x1E, 'a'}));
-    RasterBars(m);
+    RasterBars(m.video());
     m.Advance(kDotsPerFrame);  // let the frame it ended in be captured
     int band_frames = 0;
     for (const FrameCapture& f : hooks.frames) band_frames += EntryZeroWrites(f).size() >= 128;
@@ -89,7 +92,7 @@ TEST(RasterBars, EachFrameDrawsTheBandBelowItsTableEntry) {
   Palette start = m.dac().Entries();
   start[0] = 20;
   m.SetUp().dac.SetEntries(start);  // entry 0 not black on entry: the first band frame still starts from it
-  RasterBars(m);
+  RasterBars(m.video());
   m.Advance(kDotsPerFrame);
 
   const BarTable table = BuildBarTable();
@@ -137,7 +140,7 @@ TEST(RasterBars, TheBandShowsThroughColourZeroOnTheRenderedPicture) {
     if (k == 1 || k == 40 || k == 96) picked.push_back({table[k % 128], f});
     if (seen == kBandFrames) machine.PushKeyToBuffer(kEnter);
   };
-  RasterBars(m);
+  RasterBars(m.video());
   ASSERT_EQ(picked.size(), 3u);
   for (const auto& [n, frame] : picked) {
     const std::vector<std::uint8_t> picture = RenderFrame(frame);
@@ -169,7 +172,7 @@ TEST(RasterBars, KeysReachTheBufferOnlyBetweenBands) {
       EXPECT_TRUE(machine.keyboard().Empty()) << "masked: the key waits for the interrupt";
     }
   };
-  RasterBars(m);
+  RasterBars(m.video());
   EXPECT_TRUE(posted);
   EXPECT_FALSE(drawn_unmasked) << "interrupts are masked while the band is drawn";
   EXPECT_TRUE(m.keyboard().Empty());
@@ -254,7 +257,7 @@ TEST(SmashEnterPrompt, WithAKeyWaitingRunsOneCycleWithoutDelaysAndLeavesTheKey) 
   m.console().TextBackground(1);
   m.PushKeyToBuffer(kEnter);
 
-  SmashEnterPrompt(m);
+  SmashEnterPrompt(m.console());
 
   EXPECT_LT(m.Now(), 30 * kDotsPerMs) << "no delay at all";
   EXPECT_EQ(m.keyboard().KeysWaiting(), 1u);
@@ -308,7 +311,7 @@ TEST(SmashEnterPrompt, ACycleWithoutAKeyTakes182DelaysOf30Ms) {
     last_attribute = attribute;
     if (white_at.size() > 4) throw ProgramEnd{-2};  // ran on past the key
   };
-  SmashEnterPrompt(m);
+  SmashEnterPrompt(m.console());
   ASSERT_EQ(white_at.size(), 4u);
   const Dots cycle = white_at[2] - white_at[0];
   EXPECT_GE(cycle, 182 * 30 * kDotsPerMs);
@@ -336,7 +339,7 @@ TEST(SmashEnterPrompt, DelaysStopOnceAKeyIsWaiting) {
       if (machine.Now() >= c.key_ms * kDotsPerMs && machine.keyboard().KeysWaiting() == 0)
         machine.PushKeyToBuffer(kEnter);
     };
-    SmashEnterPrompt(m);
+    SmashEnterPrompt(m.console());
     EXPECT_EQ(m.Now() / (30 * kDotsPerMs), c.delays) << c.name << ": " << m.Now() << " dots";
     EXPECT_EQ(m.keyboard().KeysWaiting(), 1u) << c.name;
   }
@@ -348,7 +351,7 @@ TEST(CursorHelpers, ActOnlyOnTheCursorOffBit) {
   struct Case {
     const char* name;
     std::uint8_t start;
-    std::function<void(Machine&)> run;
+    std::function<void(VideoHardware&)> run;
     std::uint8_t expected;
   };
   const Case cases[] = {
@@ -356,23 +359,23 @@ TEST(CursorHelpers, ActOnlyOnTheCursorOffBit) {
       {"hide a hidden cursor", 0x2E, HideCursor, 0x2E},
       {"toggle shows", 0x2E, ToggleCursor, 0x0E},
       {"toggle hides", 0x0E, ToggleCursor, 0x2E},
-      {"toggle twice", 0x4E, [](Machine& m) { ToggleCursor(m), ToggleCursor(m); }, 0x4E},
-      {"hide, toggle shows again", 0x06, [](Machine& m) { HideCursor(m), ToggleCursor(m); }, 0x06},
+      {"toggle twice", 0x4E, [](VideoHardware& v) { ToggleCursor(v), ToggleCursor(v); }, 0x4E},
+      {"hide, toggle shows again", 0x06, [](VideoHardware& v) { HideCursor(v), ToggleCursor(v); }, 0x06},
   };
   for (const Case& c : cases) {
     Machine m;
     m.SetUp().crtc.SetRegister(crtc::kCursorStart, c.start);
-    c.run(m);
+    c.run(m.video());
     EXPECT_EQ(m.crtc().CursorStart(), c.expected) << c.name;
   }
 }
 
 TEST(CursorHelpers, ToggleAfterTheBiosShowedTheCursorHidesIt) {
   Machine m;
-  HideCursor(m);
+  HideCursor(m.video());
   m.video().SetCursorShape(cursor_shape::kUnderline);
   ASSERT_EQ(m.crtc().CursorStart() & crtc::kCursorOffBit, 0);
-  ToggleCursor(m);
+  ToggleCursor(m.video());
   EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0);
 }
 
@@ -391,7 +394,7 @@ TEST(FlushKeys, DropsEveryWaitingKeyIncludingExtendedOnes) {
     TestHooks hooks;  // ReadKey on an empty buffer would end the test
     Machine m(&hooks);
     for (const Keystroke& k : c.keys) m.PushKeyToBuffer(k);
-    EXPECT_NO_THROW(FlushKeys(m)) << c.name;
+    EXPECT_NO_THROW(FlushKeys(m.console())) << c.name;
     EXPECT_FALSE(m.console().KeyPressed()) << c.name;
     EXPECT_LT(m.Now(), kDotsPerMs) << c.name << ": no waiting";
   }
@@ -404,7 +407,7 @@ TEST(ScreenHelpers, SetTextModeSetsMode3) {
   changed[5] = 1;
   m.SetUp().dac.SetEntries(changed);
   const int mode_sets = m.video().ModeSets();
-  SetTextMode(m);
+  SetTextMode(m.video());
   EXPECT_EQ(m.video().ModeSets(), mode_sets + 1);
   EXPECT_EQ(m.text().Image()[0], 32);
   EXPECT_EQ(m.dac().Entries(), Machine().dac().Entries());
@@ -415,7 +418,7 @@ TEST(ScreenHelpers, ColorIsTextColor) {
     Machine a, b;
     a.console().TextBackground(3);
     b.console().TextBackground(3);
-    Color(a, colour);
+    Color(a.console(), colour);
     b.console().TextColor(colour);
     EXPECT_EQ(a.console().State().attr, b.console().State().attr) << colour;
   }
