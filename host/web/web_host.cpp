@@ -29,7 +29,7 @@ constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace
 
 WebHost::WebHost(OplCore opl_core) : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {
-  machine_.opl_core = opl_core;
+  machine_.sound().SetCore(opl_core);
 }
 
 int WebHost::Run(const ProgramFn& program) {
