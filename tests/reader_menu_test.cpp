@@ -77,6 +77,21 @@ TEST(MenuDrawing, NineEntriesInThePanelWithTheFirstHighlighted) {
   EXPECT_EQ(Cells(s, 61, 77, 10), "\xC4\xC4-\xC4--\xC4\xB3\xC3\xB4\xC4\xC4-\xC4-\xC4-");
 }
 
+// The entries word for word, blanks and the menu's own spellings included;
+// the drawing test above shows whatever the table holds.
+TEST(MenuDrawing, TheEntriesReadWordForWord) {
+  const std::string_view expected[] = {
+      " ZEPA June News  ", "June Member List",
+      "Develoution of PC", " JV Critiques BBS",
+      "  ZEPA Mag News  ", " Life of a Sysop ",
+      "June Archive List", "\xC4\xC4-\xC4--\xC4\xB3\xC3\xB4\xC4\xC4-\xC4-\xC4-",
+      " Quit this shit! ",
+  };
+  ASSERT_EQ(std::size(expected), kMenuEntries.size());
+  for (std::size_t i = 0; i < kMenuEntries.size(); ++i)
+    EXPECT_EQ(kMenuEntries[i], expected[i]) << "entry " << i + 1;
+}
+
 TEST(MenuMoving, TheBarMovesOneEntryPerKeyAndNeverWraps) {
   struct Case {
     std::vector<const char*> keys;
