@@ -237,5 +237,53 @@ TEST(ZepaRunTest, DumpsAfterTheProgramEndedShowTheFinalState) {
   EXPECT_NE(ReadFile(dir + "/s.json").find("\"exited\": 0"), std::string::npos);
 }
 
+// --- the headless host's idle and keys before the start ---
+
+// Polls once, again 50 ms later, then animates for 5 s before it reads a key.
+int PollsOnTheWay(Machine& m) {
+  Console& c = m.console();
+  c.KeyPressed();
+  c.Delay(50);
+  c.KeyPressed();
+  c.Delay(5000);
+  c.WriteText("asking");
+  return c.ReadKey();
+}
+
+TEST(HeadlessSessionTest, PollsLessThanAHundredMillisecondsApartDoNotStopAnIdle) {
+  HeadlessSession s(PollsOnTheWay);
+  s.Idle();
+  EXPECT_FALSE(s.Ended());
+  EXPECT_EQ(s.RowText(1).substr(0, 6), "asking");
+  EXPECT_GE(s.Now(), 5050 * kDotsPerMs);
+}
+
+// Echoes every key it reads.
+int Echo(Machine& m) {
+  Console& c = m.console();
+  c.WriteText(">");
+  for (;;) {
+    const char key[2] = {static_cast<char>(c.ReadKey()), 0};
+    c.WriteText(key);
+  }
+}
+
+TEST(HeadlessSessionTest, KeysBeforeTheProgramRunsWaitInTheBufferUpToItsCapacity) {
+  HeadlessSession s(Echo);
+  for (int i = 0; i < 20; ++i) s.Key(std::string(1, static_cast<char>('a' + i)));
+  s.Idle();
+  EXPECT_EQ(s.RowText(1).substr(0, 17), ">abcdefghijklmno ");
+}
+
+TEST(HeadlessSessionTest, ACtrlBreakBeforeTheProgramRunsEndsItAtItsFirstWrite) {
+  HeadlessSession s(Echo);
+  s.Key("a");
+  s.Key("CtrlBreak");
+  s.Idle();
+  EXPECT_EQ(s.ExitCode(), 255);
+  EXPECT_EQ(s.RowText(1).substr(0, 3), "^C ") << "the waiting key was dropped, the prompt never written";
+  EXPECT_EQ(s.machine().console().State().cursor_y, 1) << "a line end follows";
+}
+
 }  // namespace
 }  // namespace zepa
