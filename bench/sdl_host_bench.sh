@@ -110,7 +110,7 @@ phase() {
       -v s0="$s0" -v s1="$s1" -v wall="$span" 'BEGIN {
         split(s0, a, " "); split(s1, b, " ")
         span = b[1] - a[1]; if (span <= 0) span = wall
-        printf "| %-36s | %-14s | %6.1f %% | %6.1f %% | %6.1f | %6.1f |\n", name, build,
+        printf "| %-36s | %-14s | %6.1f %% | %6.1f %% | %10.1f | %11.1f |\n", name, build,
           100 * t / hz / wall, 100 * x / hz / wall, (b[3] - a[3]) / span, (b[2] - a[2]) / span
       }'
   done
@@ -122,12 +122,13 @@ logo_span=$(( seconds < 18 ? seconds : 18 ))
 echo "window host on Xvfb $DISPLAY, ${seconds} s a phase (the logo ${logo_span} s), scale ${ZEPA_SCALE:-aspect}"
 for build in "${builds[@]}"; do
   renderer=$(cd "$work" && ZEPA_STATS=1 SDL_AUDIODRIVER=dummy timeout 3 "$build/host/zepaapp" 2>&1 >/dev/null |
-             sed -n 's/.*, \([a-z0-9_ ]*\) renderer.*/\1/p' | tail -1 || true)
-  echo "  $build: ${renderer:-unknown} renderer"
+             sed -n 's/.*drawn through the \([^,]*\),.*/\1/p; s/.*, \([a-z0-9_]*\) renderer$/\1 renderer/p' |
+             tail -1 || true)
+  echo "  $build: drawn through the ${renderer:-unknown}"
 done
 echo
 echo "| phase                                | build          | CPU      | X server | captured/s | presented/s |"
-echo "|--------------------------------------|----------------|----------|----------|--------|--------|"
+echo "|--------------------------------------|----------------|----------|----------|------------|-------------|"
 phase "reader intro (raster band)" zepamag "$seconds" 3
 phase "reader intro, 1280x960 (fullscreen)" zepamag "$seconds" size=1280x960 3
 phase "reader contents menu (still, music)" zepamag "$seconds" 3 Return 3

@@ -77,7 +77,6 @@ struct Presenter {
   FrameCapture shown;
   bool any_shown = false;
   std::uint64_t seen = 0;
-  std::uint64_t captured = 0;   // frames the machine has completed, as far as taken
   std::uint64_t presented = 0;  // frames sent to the display
   bool frame_waiting = false;   // a wake-up came: a newer frame may be there
   // No more than one picture a display refresh: frames in between are ones
@@ -89,7 +88,6 @@ struct Presenter {
 void ShowNewestFrame(Presenter& p) {
   p.frame_waiting = false;
   if (!p.live.TakeNewestFrame(p.newest, &p.seen)) return;
-  p.captured = p.live.FramesCompleted();
   if (p.any_shown && SamePicture(p.newest, p.shown)) return;
   if (p.window.Present(p.newest)) {
     ++p.presented;
@@ -203,7 +201,7 @@ void PrintStatsLine(const std::string& title, const Presenter& p, Stats& stats) 
   stats.last_line = now;
   std::fprintf(stderr, "%s stats: %.3f s, %llu presented, %llu captured, %.1f%% CPU\n", title.c_str(),
                stats.Seconds(), static_cast<unsigned long long>(p.presented),
-               static_cast<unsigned long long>(p.captured), 100 * stats.cpu_share);
+               static_cast<unsigned long long>(p.live.FramesCompleted()), 100 * stats.cpu_share);
 }
 
 void PrintStats(const std::string& title, const Presenter& p, const Stats& stats) {
@@ -211,7 +209,7 @@ void PrintStats(const std::string& title, const Presenter& p, const Stats& stats
   std::fprintf(stderr,
                "%s: %llu frames captured, %llu presented in %.1f s (%.1f per second), %.1f%% CPU in the "
                "last second; drawn through the %s, display %d Hz\n",
-               title.c_str(), static_cast<unsigned long long>(p.captured),
+               title.c_str(), static_cast<unsigned long long>(p.live.FramesCompleted()),
                static_cast<unsigned long long>(p.presented), seconds,
                seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0, 100 * stats.cpu_share,
                p.window.RendererName().c_str(), p.window.RefreshRate());

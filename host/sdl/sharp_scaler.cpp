@@ -18,25 +18,15 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t share) {
   return even | odd;
 }
 
-// One line of R, G, B, A bytes into the output's pixels. The channel shifts
-// are constants here, so the loop runs on vector registers.
-template <int kRed, int kGreen, int kBlue>
-void ConvertLine(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, int count,
-                 std::uint32_t opaque) {
-  for (int x = 0; x < count; ++x) {
-    out[x] = (std::uint32_t{in[4 * x]} << kRed) | (std::uint32_t{in[4 * x + 1]} << kGreen) |
-             (std::uint32_t{in[4 * x + 2]} << kBlue) | opaque;
-  }
+std::uint32_t Convert(const std::uint8_t* rgba, const PixelLayout& layout) {
+  return (std::uint32_t{rgba[0]} << layout.red_shift) | (std::uint32_t{rgba[1]} << layout.green_shift) |
+         (std::uint32_t{rgba[2]} << layout.blue_shift) | layout.opaque;
 }
 
-void ConvertLine(const std::uint8_t* in, std::uint32_t* out, int count, const PixelLayout& layout) {
-  const int r = layout.red_shift, g = layout.green_shift, b = layout.blue_shift;
-  if (r == 16 && g == 8 && b == 0) return ConvertLine<16, 8, 0>(in, out, count, layout.opaque);
-  if (r == 0 && g == 8 && b == 16) return ConvertLine<0, 8, 16>(in, out, count, layout.opaque);
-  for (int x = 0; x < count; ++x, in += 4) {
-    out[x] = (std::uint32_t{in[0]} << r) | (std::uint32_t{in[1]} << g) | (std::uint32_t{in[2]} << b) |
-             layout.opaque;
-  }
+std::uint32_t Load(const std::uint8_t* rgba) {
+  std::uint32_t value;
+  std::memcpy(&value, rgba, sizeof value);
+  return value;
 }
 
 void MixLines(const std::uint32_t* __restrict upper, const std::uint32_t* __restrict lower,
@@ -54,8 +44,14 @@ SharpScaler::SharpScaler(int src_w, int src_h, int dst_w, int dst_h, PixelLayout
       layout_(layout),
       columns_(Taps(src_w_, dst_w_)),
       rows_(Taps(src_h_, dst_h_)),
-      converted_(static_cast<std::size_t>(src_w_)) {
+      first_output_(static_cast<std::size_t>(src_w_) + 1, dst_w_) {
   for (auto& line : cache_) line.resize(static_cast<std::size_t>(dst_w_));
+  // Taps are in source order: the first output of each source pixel, or of
+  // the next one that has any.
+  int i = 0;
+  for (int x = 0; x < dst_w_; ++x) {
+    while (i <= columns_[static_cast<std::size_t>(x)].first) first_output_[static_cast<std::size_t>(i++)] = x;
+  }
 }
 
 // Output pixel i covers source positions [i * src, (i + 1) * src) in units of
@@ -85,16 +81,25 @@ const std::uint32_t* SharpScaler::Line(const std::uint8_t* rgba, int source_line
   const int slot = next_slot_;
   next_slot_ ^= 1;
   cached_line_[slot] = source_line;
-  ConvertLine(rgba + static_cast<std::size_t>(source_line) * src_w_ * 4, converted_.data(), src_w_, layout_);
+  // A text line is runs of one colour: each run is converted once and fills
+  // the output pixels that lie in it, and only a seam between two runs mixes.
+  const std::uint8_t* in = rgba + static_cast<std::size_t>(source_line) * src_w_ * 4;
   std::uint32_t* out = cache_[slot].data();
-  const std::uint32_t* from = converted_.data();
-  for (const Tap& tap : columns_) {
-    std::uint32_t pixel = from[tap.first];
-    // Most seams lie inside a run of one colour: nothing to mix there.
-    if (tap.next_share != 0 && from[tap.first + 1] != pixel) {
-      pixel = Mix(pixel, from[tap.first + 1], static_cast<std::uint32_t>(tap.next_share));
+  for (int i = 0; i < src_w_;) {
+    const std::uint32_t value = Load(in + 4 * i);
+    int j = i + 1;
+    while (j < src_w_ && Load(in + 4 * j) == value) ++j;
+    const int x0 = first_output_[static_cast<std::size_t>(i)],
+              x1 = first_output_[static_cast<std::size_t>(j)];
+    if (x1 > x0) {
+      const std::uint32_t pixel = Convert(in + 4 * i, layout_);
+      std::fill(out + x0, out + x1, pixel);
+      const Tap& last = columns_[static_cast<std::size_t>(x1 - 1)];
+      if (last.next_share != 0 && last.first == j - 1) {
+        out[x1 - 1] = Mix(pixel, Convert(in + 4 * j, layout_), static_cast<std::uint32_t>(last.next_share));
+      }
     }
-    *out++ = pixel;
+    i = j;
   }
   return cache_[slot].data();
 }

@@ -58,7 +58,9 @@ class SharpScaler {
   std::vector<std::uint32_t> cache_[2];
   int cached_line_[2] = {-1, -1};
   int next_slot_ = 0;
-  std::vector<std::uint32_t> converted_;  // one source line in the output format
+  // The first output pixel whose tap starts at source pixel i or later;
+  // dst_w_ past the last.
+  std::vector<int> first_output_;
 };
 
 }  // namespace zepa
