@@ -43,7 +43,7 @@ std::vector<std::int16_t> TuneOn(std::optional<OplCore> core, int seconds) {
   if (core) {
     WithOplCore([](Machine&) { return 0; }, *core)(machine);
   }
-  MusicPlayer player(machine);
+  MusicPlayer player(machine.console(), machine.sound());
   player.SetModule(content::kMusicModule);
   player.Start();
   std::vector<std::int16_t> samples(static_cast<std::size_t>(2 * kSampleRateHz * seconds));
