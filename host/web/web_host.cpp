@@ -47,8 +47,7 @@ void WebHost::PostKey(Keystroke key) {
 }
 
 void WebHost::PostBreak() {
-  keys_.Clear();
-  machine_.PostBreak();
+  keys_.BreakInto(machine_);
   NoteInput();
 }
 
@@ -56,17 +55,6 @@ void WebHost::NoteInput() {
   input_waiting_ = true;
   idle_ = false;
   first_empty_poll_.reset();
-}
-
-// Tops the BIOS buffer up from the page's queue, leaving keys the machine
-// has not taken in yet (interrupts masked) where they are.
-void WebHost::MoveQueuedKeys(Machine& m) {
-  if (m.InputPending()) return;
-  for (std::size_t waiting = m.keyboard().KeysWaiting(); waiting < kBiosBufferKeys; ++waiting) {
-    const std::optional<Keystroke> key = keys_.Pop();
-    if (!key) return;
-    m.PostKey(*key);
-  }
 }
 
 void WebHost::FreezeAt(std::optional<std::uint64_t> number) {
@@ -87,7 +75,7 @@ Dots WebHost::MachineTimeOf(double wall_ms) const {
 Dots WebHost::WakeTime() { return machine_.Now() + kDotsPerMs; }
 
 void WebHost::TimeAdvanced(Machine& m) {
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   const double now_ms = web_page::NowMs();
   const Dots wall_time = MachineTimeOf(now_ms);
   if (m.Now() > wall_time + kAheadSlack) {
@@ -112,7 +100,7 @@ void WebHost::FrameCompleted(Machine&, const FrameCapture& frame) {
 // A program that polls for a key is waiting for one once it has found none
 // for a while, as headless runs judge it.
 void WebHost::KeyboardPolledEmpty(Machine& m) {
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   if (!keys_.Empty() || m.InputPending()) return;
   if (!first_empty_poll_) {
     first_empty_poll_ = m.Now();
@@ -122,7 +110,7 @@ void WebHost::KeyboardPolledEmpty(Machine& m) {
 }
 
 void WebHost::WaitForKey(Machine& m) {
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   if (m.InputPending()) return;
   if (!input_waiting_) {
     idle_ = true;
@@ -130,7 +118,7 @@ void WebHost::WaitForKey(Machine& m) {
     GiveTurn(WallMsOf(next_look) - web_page::NowMs());
   }
   input_waiting_ = false;
-  MoveQueuedKeys(m);
+  keys_.FeedInto(m);
   const Dots target = MachineTimeOf(web_page::NowMs());
   if (target > m.Now()) m.AdvanceTo(target);
 }

@@ -44,7 +44,6 @@ class WebHost final : public MachineHooks {
   double WallMsOf(Dots t) const;
   Dots MachineTimeOf(double wall_ms) const;
   void NoteInput();
-  void MoveQueuedKeys(Machine& m);
   void GiveTurn(double ms);  // present, feed the audio, let the page run
   void Present();
   void Draw(const FrameCapture& frame);

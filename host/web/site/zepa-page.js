@@ -11,7 +11,8 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen'), box = $('screen-box');
-  const context2d = canvas.getContext('2d');
+  // Opaque, as a monitor is: the compositor need not blend the picture with the page.
+  const context2d = canvas.getContext('2d', { alpha: false });
   const params = new URLSearchParams(location.search);
   const program = params.get('program');
   // opl=nuked plays the music on the exact (and heavier) Nuked OPL3 core.
