@@ -117,7 +117,7 @@ bool Chosen(std::uint8_t flag) { return flag > 1; }
 [[noreturn]] void ReportFileError(Machine& m, GeneratorState& s, const std::string& name, int error) {
   // The screen was faded out before writing: bring the colours back so the
   // report can be read.
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
   Console& c = m.console();
   c.TextBackground(0);
   c.TextColor(15);
@@ -159,8 +159,8 @@ int WriteApplicationFile(const std::string& name, const std::vector<std::string>
 }
 
 void WriteAppFile(Machine& m, GeneratorState& s, const AppFileBlock& block) {
-  SavePalette(m, s.palette);
-  FadeOut(m);
+  SavePalette(m.video(), s.palette);
+  FadeOut(m.video());
   const std::string name = ApplicationFileName(s.applicant);
   if (const int error = WriteApplicationFile(name, ApplicationFileLines(s.applicant, s.positions, block))) {
     ReportFileError(m, s, name, error);

@@ -19,16 +19,16 @@ void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t
   Console& c = m.console();
   c.ClrScr();
   DrawScreen(m, mail_screen);
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
   SmashEnterPrompt(m.console());
   FlushKeys(m.console());
-  FadeOut(m);
+  FadeOut(m.video());
   c.ClrScr();
-  FadeIn(m, s.palette);
-  RestoreColors(m, s.palette);
-  FadeOut(m);
+  FadeIn(m.video(), s.palette);
+  RestoreColors(m.video(), s.palette);
+  FadeOut(m.video());
   DrawScreen(m, farewell_screen);
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
   c.GotoXY(23, 1);
   ToggleCursor(m.video());
 }

@@ -26,17 +26,17 @@ void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
   InitScreenFont(m, content.font);
   LogoBuildUp(m, s.palette, content.logo_script);
   PressEnterPrompt(m, s.palette);
-  RestoreColors(m, s.palette);
+  RestoreColors(m.video(), s.palette);
   HideCursor(m.video());
   FlushKeys(m.console());
   StoreTexts(s, content.forms);
-  SavePalette(m, s.palette);
-  FadeOut(m);
-  BlackPalette(m);
+  SavePalette(m.video(), s.palette);
+  FadeOut(m.video());
+  BlackPalette(m.video());
   c.ClrScr();
   UncrunchScreen(content.menu_screen, m.video().TextMemory(),
                  static_cast<std::uint16_t>(content.menu_screen.size()));
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ void HighlightName(Machine& m) {
 
 void LogoBuildUp(Machine& m, PaletteState& p, std::span<const content::LogoStep> script) {
   HideCursor(m.video());
-  BlankRange(m, p, 0, 15);
-  FadeRangeToWhite(m, p, 0, 15);
-  FadeRangeFromWhite(m, p, 0, 15);
+  BlankRange(m.video(), p, 0, 15);
+  FadeRangeToWhite(m.video(), p, 0, 15);
+  FadeRangeFromWhite(m.video(), p, 0, 15);
   for (const content::LogoStep& step : script) RunStep(m, step);
   HighlightName(m);
 }

@@ -44,12 +44,12 @@ void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
 }
 
 [[noreturn]] void Quit(Machine& m, GeneratorState& s) {
-  SavePalette(m, s.palette);
-  FadeOut(m);
+  SavePalette(m.video(), s.palette);
+  FadeOut(m.video());
   m.console().ClrScr();
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
   ToggleCursor(m.video());  // hidden since start-up: now visible
-  RestoreColors(m, s.palette);
+  RestoreColors(m.video(), s.palette);
   SetTextMode(m.video());
   throw ProgramEnd{0};
 }

@@ -212,23 +212,23 @@ void DrawPromptLine(Machine& m, const PromptLine& line) {
 }
 
 void ShowHint(Machine& m, PaletteState& p, std::string_view text) {
-  BlankRange(m, p, 0, 3);
-  FadeRangeOut(m, p, 0, 3);
+  BlankRange(m.video(), p, 0, 3);
+  FadeRangeOut(m.video(), p, 0, 3);
   Console& c = m.console();
   c.GotoXY(3, 11);
   c.TextColor(3);
   c.WriteText(text);
-  FadeRangeIn(m, p, 0, 3);
+  FadeRangeIn(m.video(), p, 0, 3);
 }
 
 void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
                       const QuestionnaireForms& forms) {
   Console& c = m.console();
-  FadeOut(m);
+  FadeOut(m.video());
   c.ClrScr();
   UncrunchScreen(form_screen, m.video().TextMemory(), static_cast<std::uint16_t>(form_screen.size()));
   c.Delay(200);
-  FadeIn(m, s.palette);
+  FadeIn(m.video(), s.palette);
   RevealAppQuestions(m, 31, 10, 53, 10, 15);
   PersonalForm(m, s, forms.personal);
   if (s.positions.modder_wanted == kOn) ModderForm(m, s, forms.modder);

@@ -54,11 +54,11 @@ void PressEnterPrompt(Machine& m, PaletteState& p) {
   c.GotoXY(29, 25);
   c.TextColor(4);
   c.WriteText(kPressEnterText);
-  BlankRange(m, p, kPromptFirst, kPromptLast);
+  BlankRange(m.video(), p, kPromptFirst, kPromptLast);
   // A fade that has begun runs to its end before the key is noticed.
   do {
-    if (!c.KeyPressed()) FadeRangeIn(m, p, kPromptFirst, kPromptLast);
-    if (!c.KeyPressed()) FadeRangeOut(m, p, kPromptFirst, kPromptLast);
+    if (!c.KeyPressed()) FadeRangeIn(m.video(), p, kPromptFirst, kPromptLast);
+    if (!c.KeyPressed()) FadeRangeOut(m.video(), p, kPromptFirst, kPromptLast);
   } while (!c.KeyPressed());
 }
 

@@ -18,14 +18,14 @@ void ReportMachineTime(benchmark::State& state, Dots machine_dots) {
 void BM_FadeIn(benchmark::State& state) {
   Machine m;
   PaletteState p;
-  SavePalette(m, p);  // the mode's colours
+  SavePalette(m.video(), p);  // the mode's colours
   Dots machine_dots = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    BlackPalette(m);
+    BlackPalette(m.video());
     const Dots start = m.Now();
     state.ResumeTiming();
-    FadeIn(m, p);
+    FadeIn(m.video(), p);
     machine_dots += m.Now() - start;
   }
   ReportMachineTime(state, machine_dots);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint8_t kMaxIntensity = 63;
 
-bool InRetrace(Machine& m) { return (m.video().In(port::kInputStatus) & status::kVerticalRetrace) != 0; }
+bool InRetrace(VideoHardware& v) { return (v.In(port::kInputStatus) & status::kVerticalRetrace) != 0; }
 
 // A clamped range; first > last means no colours.
 struct Range {
@@ -29,21 +29,21 @@ using ComponentRule = std::int16_t (*)(std::int16_t work, std::uint8_t saved);
 
 // One step of a range fade: every component of colours first..last changed
 // by the rule and written to the colour's DAC entry, then one retrace wait.
-void RangeStep(Machine& m, PaletteState& p, Range r, ComponentRule rule) {
+void RangeStep(VideoHardware& v, PaletteState& p, Range r, ComponentRule rule) {
   auto& w = p.work_colors;
   const auto& s = p.saved_colors;
   for (int i = r.first; i <= r.last; ++i) {
     w.red[i] = rule(w.red[i], s.red[i]);
     w.green[i] = rule(w.green[i], s.green[i]);
     w.blue[i] = rule(w.blue[i], s.blue[i]);
-    SetColor(m, static_cast<std::uint8_t>(p.color_map[i]), static_cast<std::uint8_t>(w.red[i]),
+    SetColor(v, static_cast<std::uint8_t>(p.color_map[i]), static_cast<std::uint8_t>(w.red[i]),
              static_cast<std::uint8_t>(w.green[i]), static_cast<std::uint8_t>(w.blue[i]));
   }
-  WaitRetrace(m);
+  WaitRetrace(v);
 }
 
-void RangeFade(Machine& m, PaletteState& p, Range r, ComponentRule rule) {
-  for (int step = 0; step < kRangeFadeSteps; ++step) RangeStep(m, p, r, rule);
+void RangeFade(VideoHardware& v, PaletteState& p, Range r, ComponentRule rule) {
+  for (int step = 0; step < kRangeFadeSteps; ++step) RangeStep(v, p, r, rule);
 }
 
 void LoadWorkFromSaved(PaletteState& p, Range r) {
@@ -67,105 +67,103 @@ std::int16_t FallTowardSaved(std::int16_t w, std::uint8_t saved) { return saved 
 
 }  // namespace
 
-void WaitRetrace(Machine& m) {
-  while (InRetrace(m)) {
+void WaitRetrace(VideoHardware& v) {
+  while (InRetrace(v)) {
   }
-  while (!InRetrace(m)) {
+  while (!InRetrace(v)) {
   }
 }
 
-void GetColor(Machine& m, std::uint8_t index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
-  VideoHardware& v = m.video();
+void GetColor(VideoHardware& v, std::uint8_t index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
   v.Out(port::kDacReadIndex, index);
   r = v.In(port::kDacData);
   g = v.In(port::kDacData);
   b = v.In(port::kDacData);
 }
 
-void SetColor(Machine& m, std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  VideoHardware& v = m.video();
+void SetColor(VideoHardware& v, std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   v.Out(port::kDacWriteIndex, index);
   v.Out(port::kDacData, r);
   v.Out(port::kDacData, g);
   v.Out(port::kDacData, b);
 }
 
-void SavePalette(Machine& m, PaletteState& p) {
+void SavePalette(VideoHardware& v, PaletteState& p) {
   for (int e = 0; e < 256; ++e) {
     auto* entry = &p.saved_palette[3 * e];
-    GetColor(m, static_cast<std::uint8_t>(e), entry[0], entry[1], entry[2]);
+    GetColor(v, static_cast<std::uint8_t>(e), entry[0], entry[1], entry[2]);
   }
 }
 
-void BlackPalette(Machine& m) {
-  WaitRetrace(m);
-  for (int e = 0; e < 256; ++e) SetColor(m, static_cast<std::uint8_t>(e), 0, 0, 0);
+void BlackPalette(VideoHardware& v) {
+  WaitRetrace(v);
+  for (int e = 0; e < 256; ++e) SetColor(v, static_cast<std::uint8_t>(e), 0, 0, 0);
 }
 
-void FadeOut(Machine& m) {
+void FadeOut(VideoHardware& v) {
   for (int step = 0; step < kFadeSteps; ++step) {
-    WaitRetrace(m);
+    WaitRetrace(v);
     for (int e = 1; e < 256; ++e) {  // entry 0 is not stepped
       std::uint8_t r, g, b;
-      GetColor(m, static_cast<std::uint8_t>(e), r, g, b);
-      SetColor(m, static_cast<std::uint8_t>(e), StepDown(r), StepDown(g), StepDown(b));
+      GetColor(v, static_cast<std::uint8_t>(e), r, g, b);
+      SetColor(v, static_cast<std::uint8_t>(e), StepDown(r), StepDown(g), StepDown(b));
     }
   }
 }
 
-void FadeIn(Machine& m, const PaletteState& p) {
+void FadeIn(VideoHardware& v, const PaletteState& p) {
   for (int step = 0; step < kFadeSteps; ++step) {
-    WaitRetrace(m);
+    WaitRetrace(v);
     for (int e = 0; e < 256; ++e) {
       std::uint8_t r, g, b;
-      GetColor(m, static_cast<std::uint8_t>(e), r, g, b);
+      GetColor(v, static_cast<std::uint8_t>(e), r, g, b);
       const auto* target = &p.saved_palette[3 * e];
-      SetColor(m, static_cast<std::uint8_t>(e), StepUpToward(r, target[0]), StepUpToward(g, target[1]),
+      SetColor(v, static_cast<std::uint8_t>(e), StepUpToward(r, target[0]), StepUpToward(g, target[1]),
                StepUpToward(b, target[2]));
     }
   }
 }
 
-void BlankRange(Machine& m, PaletteState& p, int first, int last) {
+void BlankRange(VideoHardware& v, PaletteState& p, int first, int last) {
   for (int i = 0; i < 256; ++i) p.color_map[i] = static_cast<std::uint16_t>(i);
   for (int i = 0; i < 256; ++i) {
-    GetColor(m, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
+    GetColor(v, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
              p.saved_colors.blue[i]);
   }
   const Range r = ClampRange(first, last);
   for (int i = r.first; i <= r.last; ++i) {
-    SetColor(m, static_cast<std::uint8_t>(p.color_map[i]), 0, 0, 0);
+    SetColor(v, static_cast<std::uint8_t>(p.color_map[i]), 0, 0, 0);
     p.work_colors.red[i] = p.work_colors.green[i] = p.work_colors.blue[i] = 0;
   }
 }
 
-void RestoreColors(Machine& m, const PaletteState& p) {
+void RestoreColors(VideoHardware& v, const PaletteState& p) {
   for (int i = 0; i < 256; ++i) {
-    SetColor(m, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
+    SetColor(v, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
              p.saved_colors.blue[i]);
   }
 }
 
-void FadeRangeIn(Machine& m, PaletteState& p, int first, int last) {
-  RangeFade(m, p, ClampRange(first, last), RiseTowardSaved);
+void FadeRangeIn(VideoHardware& v, PaletteState& p, int first, int last) {
+  RangeFade(v, p, ClampRange(first, last), RiseTowardSaved);
 }
 
-void FadeRangeOut(Machine& m, PaletteState& p, int first, int last) {
+void FadeRangeOut(VideoHardware& v, PaletteState& p, int first, int last) {
   const Range r = ClampRange(first, last);
   LoadWorkFromSaved(p, r);
-  RangeFade(m, p, r, FallTowardBlack);
+  RangeFade(v, p, r, FallTowardBlack);
 }
 
-void FadeRangeToWhite(Machine& m, PaletteState& p, int first, int last) {
+void FadeRangeToWhite(VideoHardware& v, PaletteState& p, int first, int last) {
   const Range r = ClampRange(first, last);
   LoadWorkFromSaved(p, r);
-  RangeFade(m, p, r, RiseTowardWhite);
+  RangeFade(v, p, r, RiseTowardWhite);
 }
 
-void FadeRangeFromWhite(Machine& m, PaletteState& p, int first, int last) {
+void FadeRangeFromWhite(VideoHardware& v, PaletteState& p, int first, int last) {
   const Range r = ClampRange(first, last);
   LoadWorkWhite(p, r);
-  RangeFade(m, p, r, FallTowardSaved);
+  RangeFade(v, p, r, FallTowardSaved);
 }
 
 }  // namespace zepa

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine.h"
 #include "platform/types.h"
+#include "platform/video.h"
 
 namespace zepa {
 
@@ -37,31 +37,31 @@ inline constexpr int kRangeFadeSteps = 62;  // the four range fades
 
 // Returns at the start of the next vertical retrace; a call made during a
 // retrace waits for the following one, so each call consumes one frame.
-void WaitRetrace(Machine& m);
-void GetColor(Machine& m, std::uint8_t index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
-void SetColor(Machine& m, std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+void WaitRetrace(VideoHardware& v);
+void GetColor(VideoHardware& v, std::uint8_t index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+void SetColor(VideoHardware& v, std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // Reads DAC entries 0..255 into saved_palette; no retrace wait.
-void SavePalette(Machine& m, PaletteState& p);
+void SavePalette(VideoHardware& v, PaletteState& p);
 // One WaitRetrace, then every entry 0..255 black.
-void BlackPalette(Machine& m);
+void BlackPalette(VideoHardware& v);
 // 64 steps toward black over entries 1..255; entry 0 is left alone.
-void FadeOut(Machine& m);
+void FadeOut(VideoHardware& v);
 // 64 steps toward saved_palette over entries 0..255; never darkens a component.
-void FadeIn(Machine& m, const PaletteState& p);
+void FadeIn(VideoHardware& v, const PaletteState& p);
 
 // Rebuilds color_map as the identity, captures all 256 entries into
 // saved_colors, then blacks out colours first..last (DAC and work_colors).
-void BlankRange(Machine& m, PaletteState& p, int first, int last);
+void BlankRange(VideoHardware& v, PaletteState& p, int first, int last);
 // Writes saved_colors back into all 256 entries; no retrace wait.
-void RestoreColors(Machine& m, const PaletteState& p);
+void RestoreColors(VideoHardware& v, const PaletteState& p);
 // 62 steps raising colours first..last from work_colors toward saved_colors.
-void FadeRangeIn(Machine& m, PaletteState& p, int first, int last);
+void FadeRangeIn(VideoHardware& v, PaletteState& p, int first, int last);
 // From saved_colors, 62 steps lowering colours first..last toward black.
-void FadeRangeOut(Machine& m, PaletteState& p, int first, int last);
+void FadeRangeOut(VideoHardware& v, PaletteState& p, int first, int last);
 // From saved_colors, 62 steps raising colours first..last toward 63.
-void FadeRangeToWhite(Machine& m, PaletteState& p, int first, int last);
+void FadeRangeToWhite(VideoHardware& v, PaletteState& p, int first, int last);
 // From 63, 62 steps lowering colours first..last toward saved_colors.
-void FadeRangeFromWhite(Machine& m, PaletteState& p, int first, int last);
+void FadeRangeFromWhite(VideoHardware& v, PaletteState& p, int first, int last);
 
 }  // namespace zepa

@@ -79,15 +79,15 @@ void RasterBars(VideoHardware& v) {
 }
 
 void PlayIntro(Machine& m, PaletteState& p, std::span<const std::uint8_t> intro_image) {
-  SavePalette(m, p);
-  FadeOut(m);
+  SavePalette(m.video(), p);
+  FadeOut(m.video());
   HideCursor(m.video());
-  BlackPalette(m);
+  BlackPalette(m.video());
   m.console().ClrScr();
   UncrunchScreen(intro_image, m.video().TextMemory(),
                  static_cast<std::uint16_t>(std::min<std::size_t>(intro_image.size(), 65535)));
   RasterBars(m.video());
-  FadeOut(m);  // everything it steps is black already: a 64-frame pause
+  FadeOut(m.video());  // everything it steps is black already: a 64-frame pause
   m.console().ClrScr();
 }
 

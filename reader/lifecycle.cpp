@@ -11,9 +11,9 @@ namespace {
 constexpr int kFarewellDelayMs = 4000;  // the exit screen stays while the music fades
 
 void ShowStoredScreenFaded(Machine& m, ReaderState& r, std::span<const std::uint8_t> image) {
-  FadeOut(m);
+  FadeOut(m.video());
   m.video().CopyToTextMemory(image);
-  FadeIn(m, r.palette);
+  FadeIn(m.video(), r.palette);
 }
 
 void LoadFontImage(Machine& m, std::span<const std::uint8_t> font) {
@@ -42,7 +42,7 @@ void StartUp(Machine& m, ReaderState& r) {
   // blank until the main loop draws the contents screen.
   ShowContentsScreen(m, r);
   LoadMagazineFont(m, r);
-  FadeIn(m, r.palette);
+  FadeIn(m.video(), r.palette);
   m.video().SetCursorShape(cursor_shape::kNone);
   r.menu_choice = 1;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "effects/palette.h"
+#include "platform/machine.h"
 #include "platform/music.h"
 #include "reader/content/pages.h"
 

@@ -57,7 +57,7 @@ class PaletteTest : public ::testing::Test {
   }
   // Whole frames an operation takes, measured from the start of a retrace.
   std::int64_t FramesTaken(const std::function<void()>& operation) {
-    WaitRetrace(m);
+    WaitRetrace(m.video());
     const Dots start = m.Now();
     operation();
     return (m.Now() - start) / kDotsPerFrame;
@@ -69,22 +69,22 @@ class PaletteTest : public ::testing::Test {
 
 TEST_F(PaletteTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   m.AdvanceTo(100 * kDotsPerLine);  // mid-picture
-  WaitRetrace(m);
+  WaitRetrace(m.video());
   const Dots first = m.Now();
   EXPECT_NE(m.video().In(port::kInputStatus) & status::kVerticalRetrace, 0);
   EXPECT_EQ(m.FramesCompleted(), 0u) << "the retrace of the frame under way";
-  WaitRetrace(m);  // called during a retrace: waits for the following one
+  WaitRetrace(m.video());  // called during a retrace: waits for the following one
   EXPECT_NEAR(static_cast<double>(m.Now() - first), static_cast<double>(kDotsPerFrame),
               2.0 * kPortAccessDots);
 }
 
 TEST_F(PaletteTest, GetAndSetColorAddressOneEntry) {
-  SetColor(m, 200, 1, 2, 3);
-  SetColor(m, 7, 63, 0, 31);
+  SetColor(m.video(), 200, 1, 2, 3);
+  SetColor(m.video(), 7, 63, 0, 31);
   std::uint8_t r, g, b;
-  GetColor(m, 200, r, g, b);
+  GetColor(m.video(), 200, r, g, b);
   EXPECT_EQ((Rgb{r, g, b}), (Rgb{1, 2, 3}));
-  GetColor(m, 7, r, g, b);
+  GetColor(m.video(), 7, r, g, b);
   EXPECT_EQ((Rgb{r, g, b}), (Rgb{63, 0, 31}));
   const Machine untouched;
   for (int e : {6, 8, 199, 201}) {
@@ -100,17 +100,18 @@ TEST_F(PaletteTest, FadesTakeTheirFramesWhateverTheColours) {
     std::int64_t frames;
   };
   const Case cases[] = {
-      {"FadeOut", [](Machine& m, PaletteState&) { FadeOut(m); }, 64},
-      {"FadeIn before any SavePalette", [](Machine& m, PaletteState& p) { FadeIn(m, p); }, 64},
-      {"BlackPalette", [](Machine& m, PaletteState&) { BlackPalette(m); }, 1},
-      {"SavePalette", [](Machine& m, PaletteState& p) { SavePalette(m, p); }, 0},
-      {"FadeRangeIn", [](Machine& m, PaletteState& p) { FadeRangeIn(m, p, 0, 15); }, 62},
-      {"FadeRangeOut", [](Machine& m, PaletteState& p) { FadeRangeOut(m, p, 0, 15); }, 62},
-      {"FadeRangeToWhite", [](Machine& m, PaletteState& p) { FadeRangeToWhite(m, p, 0, 255); }, 62},
-      {"FadeRangeFromWhite", [](Machine& m, PaletteState& p) { FadeRangeFromWhite(m, p, 0, 255); }, 62},
-      {"FadeRangeIn, first > last", [](Machine& m, PaletteState& p) { FadeRangeIn(m, p, 4, 3); }, 62},
-      {"RestoreColors", [](Machine& m, PaletteState& p) { RestoreColors(m, p); }, 0},
-      {"BlankRange", [](Machine& m, PaletteState& p) { BlankRange(m, p, 0, 255); }, 0},
+      {"FadeOut", [](Machine& m, PaletteState&) { FadeOut(m.video()); }, 64},
+      {"FadeIn before any SavePalette", [](Machine& m, PaletteState& p) { FadeIn(m.video(), p); }, 64},
+      {"BlackPalette", [](Machine& m, PaletteState&) { BlackPalette(m.video()); }, 1},
+      {"SavePalette", [](Machine& m, PaletteState& p) { SavePalette(m.video(), p); }, 0},
+      {"FadeRangeIn", [](Machine& m, PaletteState& p) { FadeRangeIn(m.video(), p, 0, 15); }, 62},
+      {"FadeRangeOut", [](Machine& m, PaletteState& p) { FadeRangeOut(m.video(), p, 0, 15); }, 62},
+      {"FadeRangeToWhite", [](Machine& m, PaletteState& p) { FadeRangeToWhite(m.video(), p, 0, 255); }, 62},
+      {"FadeRangeFromWhite", [](Machine& m, PaletteState& p) { FadeRangeFromWhite(m.video(), p, 0, 255); },
+       62},
+      {"FadeRangeIn, first > last", [](Machine& m, PaletteState& p) { FadeRangeIn(m.video(), p, 4, 3); }, 62},
+      {"RestoreColors", [](Machine& m, PaletteState& p) { RestoreColors(m.video(), p); }, 0},
+      {"BlankRange", [](Machine& m, PaletteState& p) { BlankRange(m.video(), p, 0, 255); }, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FramesTaken([&] { c.run(m, p); }), c.frames) << c.name;
@@ -128,7 +129,7 @@ TEST_F(PaletteTest, FadeOutStepsOncePerFrameAndLeavesEntryZero) {
   }
   start[0] = 12, start[1] = 34, start[2] = 56;
   traced.SetUp().dac.SetEntries(start);
-  FadeOut(traced);
+  FadeOut(traced.video());
   for (int e = 1; e < 256; ++e) {
     ASSERT_EQ(
         traced.dac().Entries()[3 * e] | traced.dac().Entries()[3 * e + 1] | traced.dac().Entries()[3 * e + 2],
@@ -157,10 +158,10 @@ TEST_F(PaletteTest, FadeInRaisesTowardTheSavedPaletteAndNeverDarkens) {
   FillDac({0, 0, 0});
   int e = 0;
   for (const Case& c : cases) SetDac(e++, {c.saved, c.saved, c.saved});
-  SavePalette(m, p);
+  SavePalette(m.video(), p);
   e = 0;
   for (const Case& c : cases) SetDac(e++, {c.start, c.saved, c.start});  // green already at target
-  FadeIn(m, p);
+  FadeIn(m.video(), p);
   e = 0;
   for (const Case& c : cases) {
     EXPECT_EQ(Dac(e), (Rgb{c.end, c.saved, c.end}))
@@ -171,24 +172,24 @@ TEST_F(PaletteTest, FadeInRaisesTowardTheSavedPaletteAndNeverDarkens) {
 
 TEST_F(PaletteTest, FadeInBeforeSavePaletteChangesNothing) {
   const Palette before = m.dac().Entries();
-  FadeIn(m, p);
+  FadeIn(m.video(), p);
   EXPECT_EQ(m.dac().Entries(), before);
 }
 
 TEST_F(PaletteTest, SavedPaletteStaysTheTargetOfEveryFadeIn) {
   SetDac(9, {20, 30, 40});
-  SavePalette(m, p);
+  SavePalette(m.video(), p);
   for (int round = 0; round < 2; ++round) {
-    FadeOut(m);
+    FadeOut(m.video());
     ASSERT_EQ(Dac(9), (Rgb{0, 0, 0}));
-    FadeIn(m, p);
+    FadeIn(m.video(), p);
     EXPECT_EQ(Dac(9), (Rgb{20, 30, 40})) << "round " << round;
   }
 }
 
 TEST_F(PaletteTest, BlackPaletteIncludesEntryZero) {
   FillDac({33, 44, 55});
-  BlackPalette(m);
+  BlackPalette(m.video());
   EXPECT_EQ(m.dac().Entries(), Palette{});
 }
 
@@ -198,7 +199,7 @@ TEST_F(PaletteTest, BlankRangeCapturesEverythingAndBlacksOutOnlyTheRange) {
   for (int e = 0; e < 256; ++e)
     SetDac(e, {static_cast<std::uint8_t>(e % 64), 7, static_cast<std::uint8_t>(63 - e % 64)});
   const Palette before = m.dac().Entries();
-  BlankRange(m, p, 0, 15);
+  BlankRange(m.video(), p, 0, 15);
   for (int e = 0; e < 256; ++e) {
     EXPECT_EQ(p.color_map[e], e);
     EXPECT_EQ((Rgb{p.saved_colors.red[e], p.saved_colors.green[e], p.saved_colors.blue[e]}),
@@ -206,29 +207,29 @@ TEST_F(PaletteTest, BlankRangeCapturesEverythingAndBlacksOutOnlyTheRange) {
     const Rgb expected = e <= 15 ? Rgb{0, 0, 0} : Rgb{before[3 * e], before[3 * e + 1], before[3 * e + 2]};
     EXPECT_EQ(Dac(e), expected) << e;  // text colour 6 (entry 20) and 8-15 (56-63) are outside
   }
-  RestoreColors(m, p);
+  RestoreColors(m.video(), p);
   EXPECT_EQ(m.dac().Entries(), before);
 }
 
 TEST_F(PaletteTest, RangeOutAndInReturnToTheSavedColours) {
   SetDac(3, {63, 42, 0});
-  BlankRange(m, p, 0, 3);
-  FadeRangeOut(m, p, 0, 3);
+  BlankRange(m.video(), p, 0, 3);
+  FadeRangeOut(m.video(), p, 0, 3);
   EXPECT_EQ(Dac(3), (Rgb{1, 0, 0})) << "62 steps leave a full 63 one unit short";
-  FadeRangeIn(m, p, 0, 3);
+  FadeRangeIn(m.video(), p, 0, 3);
   EXPECT_EQ(Dac(3), (Rgb{63, 42, 0}));
-  FadeRangeOut(m, p, 0, 3);  // reloads from the saved colours, not from the DAC
+  FadeRangeOut(m.video(), p, 0, 3);  // reloads from the saved colours, not from the DAC
   EXPECT_EQ(Dac(3), (Rgb{1, 0, 0}));
 }
 
 TEST_F(PaletteTest, LogoFlashLeavesIntensityOneWhereTheSavedValueWasZero) {
   SetDac(0, {0, 0, 0});
   SetDac(5, {63, 0, 30});
-  BlankRange(m, p, 0, 15);
-  FadeRangeToWhite(m, p, 0, 15);
+  BlankRange(m.video(), p, 0, 15);
+  FadeRangeToWhite(m.video(), p, 0, 15);
   EXPECT_EQ(Dac(0), (Rgb{62, 62, 62}));
   EXPECT_EQ(Dac(5), (Rgb{63, 62, 63}));
-  FadeRangeFromWhite(m, p, 0, 15);
+  FadeRangeFromWhite(m.video(), p, 0, 15);
   EXPECT_EQ(Dac(0), (Rgb{1, 1, 1}));
   EXPECT_EQ(Dac(5), (Rgb{63, 1, 30}));
 }
@@ -240,11 +241,11 @@ TEST_F(PaletteTest, FadeRangeFromWhiteWritesItsFirstStepAtOnce) {
   Palette start = traced.dac().Entries();
   start[6] = 63, start[7] = 10, start[8] = 62;
   traced.SetUp().dac.SetEntries(start);
-  BlankRange(traced, state, 2, 2);
+  BlankRange(traced.video(), state, 2, 2);
   traced.video().In(port::kInputStatus);  // lets the trace see the blanking write
   trace.changes.clear();
   const std::uint64_t start_frame = traced.FramesCompleted();
-  FadeRangeFromWhite(traced, state, 2, 2);
+  FadeRangeFromWhite(traced.video(), state, 2, 2);
   ASSERT_FALSE(trace.changes.empty());
   EXPECT_EQ(trace.changes[0].frame, start_frame) << "written before the first retrace wait";
   EXPECT_EQ(trace.changes[0].rgb, (Rgb{63, 62, 62}));
@@ -254,24 +255,24 @@ TEST_F(PaletteTest, FadeRangeFromWhiteWritesItsFirstStepAtOnce) {
 TEST_F(PaletteTest, PulseAlternatesFromTheLastWrittenIntensities) {
   // The generator's pulsing prompt: blank once, then in and out by turns.
   SetDac(4, {42, 0, 21});
-  BlankRange(m, p, 0, 4);
-  FadeRangeIn(m, p, 0, 4);
+  BlankRange(m.video(), p, 0, 4);
+  FadeRangeIn(m.video(), p, 0, 4);
   EXPECT_EQ(Dac(4), (Rgb{42, 0, 21}));
-  FadeRangeOut(m, p, 0, 4);
+  FadeRangeOut(m.video(), p, 0, 4);
   EXPECT_EQ(Dac(4), (Rgb{0, 0, 0}));
-  FadeRangeIn(m, p, 0, 4);
+  FadeRangeIn(m.video(), p, 0, 4);
   EXPECT_EQ(Dac(4), (Rgb{42, 0, 21}));
-  RestoreColors(m, p);
+  RestoreColors(m.video(), p);
   EXPECT_EQ(Dac(4), (Rgb{42, 0, 21}));
 }
 
 TEST_F(PaletteTest, BlankRangeCapturesTheMomentIncludingEarlierFades) {
   SetDac(1, {63, 63, 63});
-  BlankRange(m, p, 0, 3);
-  FadeRangeOut(m, p, 0, 3);  // entry 1 now 1, 1, 1
-  BlankRange(m, p, 5, 5);
+  BlankRange(m.video(), p, 0, 3);
+  FadeRangeOut(m.video(), p, 0, 3);  // entry 1 now 1, 1, 1
+  BlankRange(m.video(), p, 5, 5);
   SetDac(1, {30, 30, 30});
-  RestoreColors(m, p);
+  RestoreColors(m.video(), p);
   EXPECT_EQ(Dac(1), (Rgb{1, 1, 1}));
 }
 
@@ -285,7 +286,7 @@ TEST_F(PaletteTest, RangesAreClampedTo0To255) {
       {"first > last", 4, 3, 1, 0},    {"below 0", -5, 2, 0, 2},         {"above 255", 250, 300, 250, 255},
       {"wholly below", -10, -1, 1, 0}, {"wholly above", 256, 400, 1, 0},
   };
-  using RangeOperation = void (*)(Machine&, PaletteState&, int, int);
+  using RangeOperation = void (*)(VideoHardware&, PaletteState&, int, int);
   const std::pair<const char*, RangeOperation> operations[] = {
       {"BlankRange", BlankRange}, {"FadeRangeOut", FadeRangeOut}, {"FadeRangeToWhite", FadeRangeToWhite}};
   for (const Case& c : cases) {
@@ -295,8 +296,8 @@ TEST_F(PaletteTest, RangesAreClampedTo0To255) {
       Palette grey;
       grey.fill(32);
       fresh.SetUp().dac.SetEntries(grey);
-      BlankRange(fresh, state, 0, -1);  // captures the 32s, blanks nothing
-      operation(fresh, state, c.first, c.last);
+      BlankRange(fresh.video(), state, 0, -1);  // captures the 32s, blanks nothing
+      operation(fresh.video(), state, c.first, c.last);
       for (int e = 0; e < 256; ++e) {
         const bool inside = e >= c.changed_first && e <= c.changed_last;
         EXPECT_EQ(fresh.dac().Entries()[3 * e] != 32, inside)
@@ -310,7 +311,7 @@ TEST_F(PaletteTest, RestoreColorsBeforeAnyBlankRangeWritesBlackThroughTheZeroCol
   // Until BlankRange builds it, the colour map is all zero: every one of the
   // 256 black writes goes to entry 0.
   FillDac({20, 20, 20});
-  RestoreColors(m, p);
+  RestoreColors(m.video(), p);
   EXPECT_EQ(Dac(0), (Rgb{0, 0, 0}));
   EXPECT_EQ(Dac(1), (Rgb{20, 20, 20}));
   EXPECT_EQ(Dac(255), (Rgb{20, 20, 20}));
