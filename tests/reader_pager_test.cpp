@@ -1,10 +1,19 @@
 // The pager: first display, scrolling limits, the rows below the text,
-// the keys that scroll, leaving a page, and lines as wide as the window.
+// the keys that scroll, leaving a page, and lines as wide as the window; and
+// every page of the magazine, cell by cell and attribute by attribute,
+// through a long walk of scroll keys.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/content/pages.h"
 #include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
 #include "reader/pager.h"
+#include "reader/reader.h"
 #include "tests/reader_fixture.h"
 
 namespace zepa {
@@ -245,6 +254,188 @@ TEST(PagerLineStore, FillingKeepsTheClearedEntriesAfterThePage) {
   // Texts are counted to 255 characters.
   r.page_lines[1].Assign(std::string(300, 'x'));
   EXPECT_EQ(r.page_lines[1].View().size(), 255u);
+}
+
+// --- the magazine's own seven pages, key after key, against a model of the
+// console and of the pager's line store ---
+
+constexpr std::uint8_t kPageAttr = 0x0B;  // light cyan on black
+
+// A page window as the console rules make it: text wraps at the right edge,
+// a line end is 13 then 10, moving down from the bottom row scrolls the
+// window, and new blank rows take the current attribute.
+class WindowModel {
+ public:
+  WindowModel(int x1, int y1, int x2, int y2, const Machine& m)
+      : x1_(x1), y1_(y1), width_(x2 - x1 + 1), height_(y2 - y1 + 1) {
+    cells_.resize(static_cast<std::size_t>(width_ * height_));
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const std::size_t screen = 2 * static_cast<std::size_t>((y1_ - 1 + y) * kColumns + x1_ - 1 + x);
+        At(x, y) = {m.text().Image()[screen], m.text().Image()[screen + 1]};
+      }
+    }
+  }
+
+  void GotoXY(int x, int y) {
+    cx_ = x - 1;
+    cy_ = y - 1;
+  }
+  void WriteLine(std::string_view text) {
+    for (char c : text) Put(static_cast<std::uint8_t>(c));
+    cx_ = 0;
+    Down();
+  }
+  void DelLine() {
+    for (int y = cy_; y + 1 < height_; ++y) CopyRow(y + 1, y);
+    BlankRow(height_ - 1);
+  }
+  void InsLine() {
+    for (int y = height_ - 1; y > cy_; --y) CopyRow(y - 1, y);
+    BlankRow(cy_);
+  }
+  void ClrScr() {
+    for (int y = 0; y < height_; ++y) BlankRow(y);
+  }
+
+  // The first difference from the screen, or "" when there is none.
+  std::string Compare(const HeadlessSession& s) const {
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const Cell want = At(x, y);
+        const int col = x1_ + x, row = y1_ + y;
+        if (s.CharAt(col, row) != want.ch || s.AttrAt(col, row) != want.attr) {
+          return "window row " + std::to_string(y + 1) + " column " + std::to_string(x + 1) +
+                 ": screen row '" + s.RowText(row) + "'";
+        }
+      }
+    }
+    return "";
+  }
+
+ private:
+  struct Cell {
+    std::uint8_t ch, attr;
+  };
+  Cell& At(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+  const Cell& At(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+  void CopyRow(int from, int to) {
+    for (int x = 0; x < width_; ++x) At(x, to) = At(x, from);
+  }
+  void BlankRow(int y) {
+    for (int x = 0; x < width_; ++x) At(x, y) = {' ', kPageAttr};
+  }
+  void Put(std::uint8_t c) {
+    At(cx_, cy_) = {c, kPageAttr};
+    if (++cx_ < width_) return;
+    cx_ = 0;
+    Down();
+  }
+  void Down() {
+    if (cy_ + 1 < height_) {
+      ++cy_;
+      return;
+    }
+    for (int y = 0; y + 1 < height_; ++y) CopyRow(y + 1, y);
+    BlankRow(height_ - 1);
+  }
+
+  int x1_, y1_, width_, height_;
+  int cx_ = 0, cy_ = 0;
+  std::vector<Cell> cells_;
+};
+
+// The line store and BottomLine as the pager keeps them, driving the model.
+class PagerModel {
+ public:
+  PagerModel(const content::PageSource& page, WindowModel& window) : window_(window) {
+    lines_.fill(" ");  // what the menu leaves in every entry
+    for (std::size_t k = 0; k < page.lines.size(); ++k) lines_[k + 1] = page.lines[k];
+    line_count_ = static_cast<int>(page.lines.size());
+    window_.GotoXY(1, 1);
+    for (int i = 1; i <= 16; ++i) window_.WriteLine(lines_[i]);
+  }
+  void Down() {
+    if (bottom_line_ > line_count_) return;
+    ++bottom_line_;
+    window_.GotoXY(1, 1);
+    window_.DelLine();
+    window_.GotoXY(1, 16);
+    window_.WriteLine(lines_[bottom_line_]);
+  }
+  void Up() {
+    if (bottom_line_ < 17) return;
+    --bottom_line_;
+    window_.GotoXY(1, 1);
+    window_.InsLine();
+    window_.WriteLine(lines_[bottom_line_ - 15]);
+  }
+
+ private:
+  WindowModel& window_;
+  std::array<std::string_view, 151> lines_{};
+  int line_count_ = 0;
+  int bottom_line_ = 16;
+};
+
+// Each scroll key, the letters that share their codes, and keys that do nothing.
+constexpr std::array<const char*, 6> kDownKeys{"Down", "PgDn", "Right", "P", "Q", "M"};
+constexpr std::array<const char*, 6> kUpKeys{"Up", "PgUp", "Left", "H", "I", "K"};
+constexpr std::array<const char*, 5> kIdleKeys{"Space", "Home", "F1", "p", "code 0"};
+
+enum class Move { kDown, kUp, kNone };
+
+// To the end and past it, a stretch of mixed keys, to the top and past it,
+// a few more downs: every limit and the rows below the text get exercised.
+std::vector<Move> WalkFor(int line_count) {
+  std::vector<Move> walk(static_cast<std::size_t>(line_count - 13), Move::kDown);
+  std::uint32_t seed = 12345u + static_cast<std::uint32_t>(line_count);
+  for (int i = 0; i < 40; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t pick = (seed >> 16) % 5;
+    walk.push_back(pick < 2 ? Move::kUp : pick < 4 ? Move::kDown : Move::kNone);
+  }
+  walk.insert(walk.end(), static_cast<std::size_t>(line_count), Move::kUp);
+  walk.insert(walk.end(), 6, Move::kDown);
+  return walk;
+}
+
+TEST(PagerOnTheMagazinesPages, EveryPageMatchesItsModelAfterEveryKey) {
+  HeadlessSession s(RunReader);
+  s.Idle();
+  s.Press("Enter");  // past the intro
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    const content::PageSource& page = content::kPages[n - 1];
+    const bool framed = page.kind == content::PageKind::kFramed;
+    s.Press("Enter");
+    // The window before the first display: the frame picture, or the cleared screen.
+    WindowModel window(framed ? 4 : 1, framed ? 5 : 1, framed ? 76 : 80, framed ? 21 : 25, s.machine());
+    if (!framed) window.ClrScr();
+    PagerModel pager(page, window);
+    ASSERT_EQ(window.Compare(s), "") << "first display";
+    int turn = 0;
+    for (Move move : WalkFor(static_cast<int>(page.lines.size()))) {
+      ++turn;
+      const std::size_t k = static_cast<std::size_t>(turn);
+      if (move == Move::kDown) {
+        s.Press(kDownKeys[k % kDownKeys.size()]);
+        pager.Down();
+      } else if (move == Move::kUp) {
+        s.Press(kUpKeys[k % kUpKeys.size()]);
+        pager.Up();
+      } else {
+        s.Press(kIdleKeys[k % kIdleKeys.size()]);
+      }
+      ASSERT_EQ(window.Compare(s), "") << "after key " << turn;
+    }
+    s.Press("Esc");
+    ASSERT_FALSE(s.Ended()) << "Esc leaves the page, not the reader";
+    s.Press("Down");
+  }
+  s.Press("Esc");
+  s.RunToEnd();
+  EXPECT_EQ(s.ExitCode(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // zepaapp from end to end on the headless host, timed in machine time: how
 // long each change of screen takes (its fades, delays and revealed headers)
 // and which colours the DAC holds once it is done.
+#include "appgen/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "appgen/generator.h"
 #include "host/headless/headless_session.h"
 #include "tests/test_support.h"
 
@@ -29,7 +30,7 @@ using Rgb = std::array<int, 3>;
 
 class GeneratorRun : public test::InTempDir {
  protected:
-  GeneratorRun() : InTempDir("zepa-audit-") {}
+  GeneratorRun() : InTempDir("zepa-generator-") {}
   std::unique_ptr<HeadlessSession> s;
 
   void SetUp() override {
@@ -52,7 +53,8 @@ class GeneratorRun : public test::InTempDir {
   std::array<Rgb, 16> TextColours() {
     static constexpr std::array<int, 16> kEntries{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     std::array<Rgb, 16> out{};
-    for (int c = 0; c < 16; ++c) out[static_cast<std::size_t>(c)] = Dac(kEntries[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 16; ++c)
+      out[static_cast<std::size_t>(c)] = Dac(kEntries[static_cast<std::size_t>(c)]);
     return out;
   }
   bool CursorVisible() { return (m().crtc().CursorStart() & crtc::kCursorOffBit) == 0; }
@@ -81,10 +83,22 @@ class GeneratorRun : public test::InTempDir {
 // logo's white flash left (black components become 1).
 TEST_F(GeneratorRun, TheMenuKeepsTheColoursOfTheLogoFlash) {
   // The sixteen colours as the text mode sets them.
-  constexpr std::array<Rgb, 16> mode_colours{{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                              {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                              {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                              {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+  constexpr std::array<Rgb, 16> mode_colours{{{0, 0, 0},
+                                              {0, 0, 42},
+                                              {0, 42, 0},
+                                              {0, 42, 42},
+                                              {42, 0, 0},
+                                              {42, 0, 42},
+                                              {42, 21, 0},
+                                              {42, 42, 42},
+                                              {21, 21, 21},
+                                              {21, 21, 63},
+                                              {21, 63, 21},
+                                              {21, 63, 63},
+                                              {63, 21, 21},
+                                              {63, 21, 63},
+                                              {63, 63, 21},
+                                              {63, 63, 63}}};
   s->Key("x");
   s->Idle();
   const std::array<Rgb, 16> menu_colours = TextColours();
