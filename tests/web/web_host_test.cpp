@@ -1,0 +1,85 @@
+// The browser host's pacing over a recording page: machine time follows the
+// page's clock, a busy program hands the page its turn about once a frame,
+// and a program blocked on a key wakes only a few times a second.
+#include "host/web/web_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/web/web_page.h"
+
+namespace zepa {
+namespace {
+
+// The page: a clock that moves only when the host waits.
+struct RecordingPage {
+  double now_ms = 0;
+  int waits = 0;
+  int presents = 0;
+  std::function<void()> on_wait;
+};
+RecordingPage page;
+
+}  // namespace
+
+namespace web_page {
+double NowMs() { return page.now_ms; }
+void Wait(double ms) {
+  page.now_ms += ms;
+  ++page.waits;
+  if (page.on_wait) page.on_wait();
+}
+void Present(const std::uint8_t*) { ++page.presents; }
+std::optional<double> AudioFramesPlayed() { return std::nullopt; }
+void QueueAudio(const std::int16_t*, int) {}
+void OfferFile(const std::string&, std::span<const std::uint8_t>) {}
+}  // namespace web_page
+
+namespace {
+
+class WebHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { page = {}; }
+};
+
+TEST_F(WebHostTest, ABusyProgramKeepsToTheWallClockAndYieldsEveryFrame) {
+  WebHost host(OplCore::kFast);
+  const int code = host.Run([](Machine& m) {
+    for (int i = 0; i < 10'000; ++i) m.console().Delay(1);  // ten seconds, a millisecond at a time
+    return 7;
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_NEAR(page.now_ms, 10'000, 20);
+  // 70.086 frames a second: about a turn for each, never one a millisecond.
+  EXPECT_GE(page.waits, 600);
+  EXPECT_LE(page.waits, 720);
+}
+
+TEST_F(WebHostTest, AProgramWaitingForAKeyWakesOnlyAFewTimesASecond) {
+  WebHost host(OplCore::kFast);
+  page.on_wait = [&host] {
+    if (page.now_ms >= 5'000 && page.now_ms < 6'000) host.PostKey({0x1E, 'a'});
+  };
+  const int code = host.Run([](Machine& m) { return m.console().ReadKey(); });
+  EXPECT_EQ(code, 'a');
+  EXPECT_GE(page.now_ms, 5'000);
+  EXPECT_LE(page.now_ms, 5'200);
+  // The cursor's blink phase changes every 8 frames (114 ms): about 9 turns a second.
+  EXPECT_LE(page.waits, 50);
+  EXPECT_GE(page.waits, 40);
+}
+
+TEST_F(WebHostTest, AStillScreenIsDrawnOnlyWhenTheCursorBlinks) {
+  WebHost host(OplCore::kFast);
+  host.Run([](Machine& m) {
+    m.console().Delay(3'000);
+    return 0;
+  });
+  // The cursor changes phase every 8 frames (114 ms): 27 pictures in 3 s, not 210.
+  EXPECT_GE(page.presents, 26);
+  EXPECT_LE(page.presents, 28);
+}
+
+}  // namespace
+}  // namespace zepa
