@@ -1,5 +1,6 @@
 #include "appgen/closing_sequence.h"
 
+#include "appgen/content/prompts.h"
 #include "effects/crunch.h"
 #include "effects/cursor.h"
 #include "effects/keys.h"
@@ -20,7 +21,7 @@ void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t
   c.ClrScr();
   DrawScreen(m, mail_screen);
   FadeIn(m.video(), s.palette);
-  SmashEnterPrompt(m.console());
+  SmashEnterPrompt(m.console(), content::kSmashPrompt);
   FlushKeys(m.console());
   FadeOut(m.video());
   c.ClrScr();

@@ -295,6 +295,14 @@ const std::vector<Tool>& Tools() {
          return std::vector<std::string>{in, out};
        },
        std::nullopt},
+      {"promptc",
+       {"appgen/content/prompts"},
+       false,
+       false,
+       [](const std::string& in, const std::string& out, Random&) {
+         return std::vector<std::string>{in, out, "kFuzzPrompt"};
+       },
+       std::nullopt},
       {"sectionsc",
        {"appgen/content/app_file"},
        false,

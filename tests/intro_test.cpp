@@ -11,6 +11,7 @@
 #include "effects/cursor.h"
 #include "effects/keys.h"
 #include "effects/raster_intro.h"
+#include "appgen/content/prompts.h"
 #include "effects/smash_prompt.h"
 #include "effects/text_mode.h"
 #include "platform/machine.h"
@@ -257,7 +258,7 @@ TEST(SmashEnterPrompt, WithAKeyWaitingRunsOneCycleWithoutDelaysAndLeavesTheKey) 
   m.console().TextBackground(1);
   m.PushKeyToBuffer(kEnter);
 
-  SmashEnterPrompt(m.console());
+  SmashEnterPrompt(m.console(), content::kSmashPrompt);
 
   EXPECT_LT(m.Now(), 30 * kDotsPerMs) << "no delay at all";
   EXPECT_EQ(m.keyboard().KeysWaiting(), 1u);
@@ -311,7 +312,7 @@ TEST(SmashEnterPrompt, ACycleWithoutAKeyTakes182DelaysOf30Ms) {
     last_attribute = attribute;
     if (white_at.size() > 4) throw ProgramEnd{-2};  // ran on past the key
   };
-  SmashEnterPrompt(m.console());
+  SmashEnterPrompt(m.console(), content::kSmashPrompt);
   ASSERT_EQ(white_at.size(), 4u);
   const Dots cycle = white_at[2] - white_at[0];
   EXPECT_GE(cycle, 182 * 30 * kDotsPerMs);
@@ -339,7 +340,7 @@ TEST(SmashEnterPrompt, DelaysStopOnceAKeyIsWaiting) {
       if (machine.Now() >= c.key_ms * kDotsPerMs && machine.keyboard().KeysWaiting() == 0)
         machine.PushKeyToBuffer(kEnter);
     };
-    SmashEnterPrompt(m.console());
+    SmashEnterPrompt(m.console(), content::kSmashPrompt);
     EXPECT_EQ(m.Now() / (30 * kDotsPerMs), c.delays) << c.name << ": " << m.Now() << " dots";
     EXPECT_EQ(m.keyboard().KeysWaiting(), 1u) << c.name;
   }
