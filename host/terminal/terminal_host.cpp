@@ -166,16 +166,22 @@ void TerminalRun::ReadKeys() {
 }
 
 void TerminalRun::PostKeys() {
-  // While the picture is hidden keys wait: no one can see what they would
-  // do. Ctrl+C still ends the program.
+  // While the picture is hidden keys wait, as many as the program's queue
+  // would keep: no one can see what they would do. Ctrl+C still ends the
+  // program, and drops the keys before it as it drops those queued.
   const bool shown = size_.Fits();
   std::size_t kept = 0;
   bool beep = false;
   for (const KeyEvent& event : keys_) {
     if (event.kind == KeyEvent::Kind::kBreak) {
       live_.PostBreak();
+      kept = 0;
     } else if (!shown) {
-      keys_[kept++] = event;
+      if (kept < KeyQueue::kDefaultCapacity) {
+        keys_[kept++] = event;
+      } else {
+        beep = true;
+      }
     } else if (!live_.PostKey(event.key)) {
       beep = true;  // the queue is full, as the BIOS buffer would be
     }
