@@ -150,7 +150,7 @@ std::vector<std::string> ApplicationFileLines(const ApplicantRecord& a, const Po
 }
 
 int WriteApplicationFile(const std::string& name, const std::vector<std::string>& lines) {
-  AppFileWriter file;
+  ReplacingFileWriter file;
   if (const int error = file.Create(name)) return error;
   for (const std::string& line : lines) {
     if (const int error = file.Write(line + std::string(kLineEnd))) return error;

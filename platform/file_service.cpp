@@ -86,16 +86,16 @@ int CreateTemporary(const std::string& dir, std::string& temp_name, int& fd) {
 
 }  // namespace
 
-AppFileWriter::~AppFileWriter() { Discard(); }
+ReplacingFileWriter::~ReplacingFileWriter() { Discard(); }
 
-void AppFileWriter::Discard() {
+void ReplacingFileWriter::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_name_.empty()) unlink(temp_name_.c_str());
   temp_name_.clear();
 }
 
-int AppFileWriter::Create(std::string_view name) {
+int ReplacingFileWriter::Create(std::string_view name) {
   Discard();
   if (const int error = NameError(name)) return LinuxErrorNumber(error);
   if (const int error = ResolveLinks(std::string(name), name_)) return LinuxErrorNumber(error);
@@ -103,7 +103,7 @@ int AppFileWriter::Create(std::string_view name) {
   return LinuxErrorNumber(CreateTemporary(DirectoryOf(name_), temp_name_, fd_));
 }
 
-int AppFileWriter::Write(std::string_view bytes) {
+int ReplacingFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return LinuxErrorNumber(EBADF);
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
@@ -116,7 +116,7 @@ int AppFileWriter::Write(std::string_view bytes) {
   return 0;
 }
 
-int AppFileWriter::Commit() {
+int ReplacingFileWriter::Commit() {
   if (fd_ < 0) return LinuxErrorNumber(EBADF);
   if (fsync(fd_) != 0) return LinuxErrorNumber(errno);
   const int fd = fd_;

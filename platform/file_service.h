@@ -13,12 +13,12 @@
 
 namespace zepa {
 
-class AppFileWriter {
+class ReplacingFileWriter {
  public:
-  AppFileWriter() = default;
-  ~AppFileWriter();  // removes the temporary file unless Commit succeeded
-  AppFileWriter(const AppFileWriter&) = delete;
-  AppFileWriter& operator=(const AppFileWriter&) = delete;
+  ReplacingFileWriter() = default;
+  ~ReplacingFileWriter();  // removes the temporary file unless Commit succeeded
+  ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+  ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
 
   // name must be a single path component: one holding '/' or a NUL byte,
   // or naming "." or "..", is refused with EINVAL as the file system would

@@ -27,7 +27,8 @@ std::string Failure(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const std::uint8_t* rgba, int width, int height) {
+std::optional<std::string> WritePng(const std::string& path, const std::uint8_t* rgba, int width,
+                                    int height) {
   if (width <= 0 || height <= 0 || rgba == nullptr) return Failure(path, "empty picture");
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return Failure(path, std::strerror(errno));
@@ -44,7 +45,7 @@ std::string WritePng(const std::string& path, const std::uint8_t* rgba, int widt
   if (std::fflush(file.get()) != 0 || std::ferror(file.get())) return Failure(path, std::strerror(errno));
   std::FILE* raw = file.release();
   if (std::fclose(raw) != 0) return Failure(path, std::strerror(errno));
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace zepa

@@ -322,12 +322,12 @@ TEST_F(AppFileOnDisk, NamesLeavingTheDirectoryAreRefused) {
 
 TEST_F(AppFileOnDisk, AnUncommittedWriterLeavesNothing) {
   {
-    AppFileWriter w;
+    ReplacingFileWriter w;
     ASSERT_EQ(w.Create("MB-zepa.app"), 0);
     ASSERT_EQ(w.Write("partial"), 0);
   }
   EXPECT_TRUE(Entries().empty());
-  AppFileWriter w;
+  ReplacingFileWriter w;
   EXPECT_EQ(w.Write("x"), EBADF);
   EXPECT_EQ(w.Commit(), EBADF);
 }

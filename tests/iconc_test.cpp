@@ -39,7 +39,7 @@ class IconcTest : public test::InTempDir {
         for (int x = column * 9; x < column * 9 + 9; ++x) std::fill_n(&screen[4 * (y * 720 + x)], 3, 255);
       }
     }
-    ASSERT_EQ(WritePng("screen.png", screen.data(), 720, 400), "");
+    ASSERT_EQ(WritePng("screen.png", screen.data(), 720, 400), std::nullopt);
   }
 
   test::RunResult Iconc(const std::string& args) {

@@ -215,9 +215,9 @@ void ExpectMatchesGolden(const std::vector<std::uint8_t>& rgba, const std::strin
   const std::string path = GoldenPath(name);
   if (!std::filesystem::exists(path)) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::string error = WritePng(path, rgba.data(), kPictureWidth, kPictureHeight);
+    const auto error = WritePng(path, rgba.data(), kPictureWidth, kPictureHeight);
     FAIL() << "golden picture " << path << " was missing; "
-           << (error.empty() ? "written now: look at it, then commit it" : error);
+           << error.value_or("written now: look at it, then commit it");
   }
   std::string error;
   const auto golden = ReadPng(path, error);
@@ -266,17 +266,17 @@ TEST(Renderer, FixtureScreenMatchesGoldenInBothBlinkPhases) {
 TEST(PngWriter, ReportsTheFileItCannotWrite) {
   const std::vector<std::uint8_t> rgba(4 * 4 * 4, 255);
   const std::string path = std::string(ZEPA_BINARY_DIR) + "/no-such-directory/picture.png";
-  const std::string error = WritePng(path, rgba.data(), 4, 4);
+  const std::string error = WritePng(path, rgba.data(), 4, 4).value_or("no error");
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-  EXPECT_NE(WritePng(std::string(ZEPA_BINARY_DIR) + "/empty.png", rgba.data(), 0, 4), "");
+  EXPECT_TRUE(WritePng(std::string(ZEPA_BINARY_DIR) + "/empty.png", rgba.data(), 0, 4).has_value());
 }
 
 TEST(PngWriter, WrittenPictureReadsBackUnchanged) {
   FrameCapture frame = FixtureScreen();
   const auto rgba = RenderFrame(frame);
   const std::string path = std::string(ZEPA_BINARY_DIR) + "/renderer_test_round_trip.png";
-  ASSERT_EQ(WritePng(path, rgba.data(), kPictureWidth, kPictureHeight), "");
+  ASSERT_EQ(WritePng(path, rgba.data(), kPictureWidth, kPictureHeight), std::nullopt);
   std::string error;
   EXPECT_EQ(ReadPng(path, error), rgba) << error;
   std::filesystem::remove(path);

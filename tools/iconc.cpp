@@ -134,9 +134,8 @@ int Main(int argc, char** argv) {
     const std::string_view bytes(reinterpret_cast<const char*>(icon.data()), icon.size());
     return WriteOutput(argv[7], bytes, ": cannot write the icon") ? 0 : 1;
   }
-  const std::string error = WritePng(argv[7], icon.data(), size, size);
-  if (!error.empty()) {
-    std::fprintf(stderr, "iconc: %s\n", error.c_str());
+  if (const auto error = WritePng(argv[7], icon.data(), size, size)) {
+    std::fprintf(stderr, "iconc: %s\n", error->c_str());
     return 1;
   }
   return 0;

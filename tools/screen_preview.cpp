@@ -101,9 +101,8 @@ int main(int argc, char** argv) {
   if (band) AddBand(frame, *band);
   int width = 0, height = 0;
   const auto picture = Cut(zepa::RenderFrame(frame), zoom, width, height);
-  const std::string error = zepa::WritePng(argv[3], picture.data(), width, height);
-  if (!error.empty()) {
-    std::cerr << error << "\n";
+  if (const auto error = zepa::WritePng(argv[3], picture.data(), width, height)) {
+    std::cerr << *error << "\n";
     return 1;
   }
   return 0;

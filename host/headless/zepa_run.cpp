@@ -255,8 +255,9 @@ void Dump(HeadlessSession& session, const Command& command) {
       break;
     case Op::kPng: {
       const std::vector<std::uint8_t> picture = RenderFrame(m.LastFrame());
-      const std::string error = WritePng(command.text, picture.data(), kPictureWidth, kPictureHeight);
-      if (!error.empty()) std::cerr << "zepa-run: " << error << "\n";
+      if (const auto error = WritePng(command.text, picture.data(), kPictureWidth, kPictureHeight)) {
+        std::cerr << "zepa-run: " << *error << "\n";
+      }
       break;
     }
     case Op::kState:

@@ -59,8 +59,8 @@ std::string SaveScreenshot(const std::string& program, const std::uint8_t* rgba,
   for (const auto& [file, pixels, pw, ph] :
        {std::tuple{path, reinterpret_cast<const std::uint8_t*>(scaled.data()), w, h},
         std::tuple{original, rgba, kPictureWidth, kPictureHeight}}) {
-    if (const std::string failure = WritePng(file.string(), pixels, pw, ph); !failure.empty()) {
-      return "cannot write a screenshot: " + failure;
+    if (const auto failure = WritePng(file.string(), pixels, pw, ph)) {
+      return "cannot write a screenshot: " + *failure;
     }
   }
   return "saved " + path.string() + " (" + std::to_string(w) + "x" + std::to_string(h) + ", as shown) and " +
