@@ -1,6 +1,6 @@
 #pragma once
-// The generator's one output: a file created or replaced by name in the
-// current directory. Every step returns 0 or an error number (errno, as Linux numbers it).
+// A text file created or replaced by name in the current directory. Every
+// step returns 0 or an error number (errno, as Linux numbers it).
 //
 // The lines go to a temporary file beside the target, which replaces the
 // target only once everything was written, synced and closed, so a failed

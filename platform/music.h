@@ -1,5 +1,5 @@
 #pragma once
-// The reader's music player: an HSC-Tracker module on an emulated OPL chip,
+// A music player: an HSC-Tracker module on an emulated OPL chip,
 // ticked at the PC timer rate and pulled by the host as a sound source.
 // Program thread: Init, SetModule, Start, Fade, Done. Host thread: Render,
 // under the machine's sound lock.

@@ -1,5 +1,5 @@
 #pragma once
-// The adapter's built-in 8x16 code page 437 font (also the reader's standard font).
+// The adapter's built-in 8x16 code page 437 font.
 #include <cstdint>
 #include <span>
 

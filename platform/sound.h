@@ -1,5 +1,5 @@
 #pragma once
-// The one sound source of the pack (the reader's FM music), pulled by hosts.
+// A sound source (the FM music), pulled by hosts.
 #include <cstdint>
 
 namespace zepa {
