@@ -19,12 +19,13 @@ constexpr Dots kBehindLimit = 250 * kDotsPerMs;
 // The page gets its turn at least this often even when the machine is behind.
 constexpr double kLongestTurnGapMs = 50;
 // A program blocked on a key looks again at least this often: the cursor's
-// blink phase changes every 8 frames, and the music needs feeding.
+// blink phase changes every 8 frames; with nothing blinking, only the music
+// needs feeding.
 constexpr int kBlinkFrames = 8;
+constexpr int kStillFrames = 16;
 // How much music is queued ahead of the audio output, and the most rendered at once.
-constexpr double kAudioLeadFrames = kSampleRateHz * 0.2;
+constexpr double kAudioLeadFrames = kSampleRateHz * 0.35;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
-constexpr std::size_t kBiosBufferKeys = BiosKeyboard::kCapacity;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace
 
@@ -114,7 +115,9 @@ void WebHost::WaitForKey(Machine& m) {
   if (m.InputPending()) return;
   if (!input_waiting_) {
     idle_ = true;
-    const Dots next_look = (m.Now() / kDotsPerFrame / kBlinkFrames + 1) * kBlinkFrames * kDotsPerFrame;
+    const FrameCapture& frame = m.LastFrame();
+    const int frames = CursorOf(frame).drawn || AnythingBlinks(frame.text) ? kBlinkFrames : kStillFrames;
+    const Dots next_look = (m.Now() / kDotsPerFrame / frames + 1) * frames * kDotsPerFrame;
     GiveTurn(WallMsOf(next_look) - web_page::NowMs());
   }
   input_waiting_ = false;

@@ -50,15 +50,6 @@ async function PlayOnPage(page, steps) {
   }
 }
 
-async function WaitForFile(file, timeout_ms = 10000) {
-  const until = Date.now() + timeout_ms;
-  while (Date.now() < until) {
-    if (fs.existsSync(file)) return fs.readFileSync(file);
-    await h.Sleep(50);
-  }
-  return null;
-}
-
 async function Main() {
   const options = h.Options();
   const puppeteer = h.LoadPuppeteer(options);
@@ -83,7 +74,7 @@ async function Main() {
     const link = await page.$('#downloads a');
     h.Check(link && await link.evaluate((a) => a.download) === 'ZR-zepa.app', 'the page offers ZR-zepa.app');
     if (link) await link.click();
-    const got = await WaitForFile(path.join(downloads, 'ZR-zepa.app'));
+    const got = await h.WaitForFile(path.join(downloads, 'ZR-zepa.app'));
     const want = fs.readFileSync(path.join(native, 'ZR-zepa.app'));
     h.Check(got !== null && Buffer.compare(got, want) === 0,
             `the download is byte for byte zepa-run's file (${want.length} bytes, ${got ? got.length : 'no'} downloaded)`);

@@ -162,5 +162,15 @@ async function CanvasBecomes(page, png, timeout_ms = 3000, quiet = false) {
 
 function Sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
+// A download, once chromium has put it in place.
+async function WaitForFile(file, timeout_ms = 10000) {
+  const until = Date.now() + timeout_ms;
+  while (Date.now() < until) {
+    if (fs.existsSync(file)) return fs.readFileSync(file);
+    await Sleep(50);
+  }
+  return null;
+}
+
 module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, OpenProgram, Idle, Key, Type,
-                   ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep };
+                   ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile };

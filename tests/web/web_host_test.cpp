@@ -70,6 +70,22 @@ TEST_F(WebHostTest, AProgramWaitingForAKeyWakesOnlyAFewTimesASecond) {
   EXPECT_GE(page.waits, 40);
 }
 
+TEST_F(WebHostTest, WithNothingBlinkingAWaitingProgramWakesLessOften) {
+  WebHost host(OplCore::kFast);
+  page.on_wait = [&host] {
+    if (page.now_ms >= 5'000 && page.now_ms < 6'000) host.PostKey({0x1E, 'a'});
+  };
+  const int code = host.Run([](Machine& m) {
+    m.video().Out(0x3D4, 0x0A);  // CRTC cursor start register
+    m.video().Out(0x3D5, 0x20);  // bit 5: cursor off
+    return m.console().ReadKey();
+  });
+  EXPECT_EQ(code, 'a');
+  // Every 16 frames (228 ms), enough to keep the music fed.
+  EXPECT_LE(page.waits, 26);
+  EXPECT_GE(page.waits, 20);
+}
+
 TEST_F(WebHostTest, AStillScreenIsDrawnOnlyWhenTheCursorBlinks) {
   WebHost host(OplCore::kFast);
   host.Run([](Machine& m) {

@@ -63,6 +63,9 @@ async function Main() {
   const site = await h.Serve(options.site);
   const browser = await h.LaunchChromium(puppeteer, options);
   try {
+    const downloads = path.join(dir, 'downloads');
+    await (await browser.target().createCDPSession()).send('Browser.setDownloadBehavior',
+                                                           { behavior: 'allow', downloadPath: downloads });
     const page = await h.OpenProgram(browser, site, 'zepamag');
     // A page taller than the window, so that a key the page let through would scroll it.
     await page.evaluate(() => { document.body.style.minHeight = '400vh'; });
@@ -74,6 +77,12 @@ async function Main() {
 
     await h.Key(page, 'Enter');
     h.Check(await h.CanvasBecomes(page, png('contents.png')) === 0, 'a key: the contents menu');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Control');
+    const picture = path.join(downloads, 'zepamag-001.png');
+    h.Check(await h.WaitForFile(picture) !== null && await h.CanvasDiffersFrom(page, picture) === 0,
+            'Ctrl+F5 downloads the picture as zepamag-001.png');
     await page.waitForFunction(() => window.zepa.audio.reports.some((r) => r.peak > 0.01), { timeout: 5000 })
       .then(() => h.Check(true, 'the worklet plays the music after the first key'),
             () => h.Check(false, 'the worklet plays the music after the first key'));
@@ -113,6 +122,9 @@ async function Main() {
             'a reload starts clean: no sound yet, no exit');
     h.Check(await FrozenPictureMatches(page, LastFrameOf(dir, 'early.json'), png('early.png')) === 0,
             'a reload starts the intro from the beginning');
+    await page.click('#break');
+    await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
+    h.Check(await page.evaluate(() => window.zepa.exitCode) === 255, 'the Ctrl-Break button ends it with 255');
   } finally {
     await browser.close();
     site.close();

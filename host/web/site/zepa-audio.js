@@ -6,8 +6,8 @@ class ZepaAudio extends AudioWorkletProcessor {
   constructor(options) {
     super();
     this.step = options.processorOptions.sourceRate / sampleRate;
-    this.maxQueued = options.processorOptions.sourceRate * 0.4;
-    this.keepQueued = options.processorOptions.sourceRate * 0.2;
+    this.maxQueued = options.processorOptions.sourceRate * 0.7;
+    this.keepQueued = options.processorOptions.sourceRate * 0.35;
     this.chunks = [];
     this.queued = 0;     // source frames waiting
     this.at = 0;         // next frame of chunks[0]
