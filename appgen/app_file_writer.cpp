@@ -114,7 +114,7 @@ void Section(Lines& out, const FileSection& section, const ApplicantRecord& a) {
 // Sections are written for flags above 1: the flags hold 0 or 5.
 bool Chosen(std::uint8_t flag) { return flag > 1; }
 
-[[noreturn]] void ReportFileError(Machine& m, GeneratorState& s, const std::string& name, int error) {
+[[noreturn]] void ReportFileError(Pc m, GeneratorState& s, const std::string& name, int error) {
   // The screen was faded out before writing: bring the colours back so the
   // report can be read.
   FadeIn(m.video(), s.palette);
@@ -158,7 +158,7 @@ int WriteApplicationFile(const std::string& name, const std::vector<std::string>
   return file.Commit();
 }
 
-void WriteAppFile(Machine& m, GeneratorState& s, const AppFileBlock& block) {
+void WriteAppFile(Pc m, GeneratorState& s, const AppFileBlock& block) {
   SavePalette(m.video(), s.palette);
   FadeOut(m.video());
   const std::string name = ApplicationFileName(s.applicant);

@@ -8,7 +8,7 @@
 
 #include "appgen/content/app_file_sections.h"
 #include "appgen/generator_state.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -40,6 +40,6 @@ int WriteApplicationFile(const std::string& name, const std::vector<std::string>
 // The program's writing step: saves the palette and fades out, writes the
 // file; on failure brings the colours back, reports "Error N writing FILE:
 // reason" and ends the program with N.
-void WriteAppFile(Machine& m, GeneratorState& s, const AppFileBlock& block);
+void WriteAppFile(Pc m, GeneratorState& s, const AppFileBlock& block);
 
 }  // namespace zepa

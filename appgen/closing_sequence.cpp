@@ -9,13 +9,13 @@
 namespace zepa {
 namespace {
 
-void DrawScreen(Machine& m, std::span<const std::uint8_t> image) {
+void DrawScreen(Pc m, std::span<const std::uint8_t> image) {
   UncrunchScreen(image, m.video().TextMemory(), static_cast<std::uint16_t>(image.size()));
 }
 
 }  // namespace
 
-void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t> mail_screen,
+void ClosingSequence(Pc m, GeneratorState& s, std::span<const std::uint8_t> mail_screen,
                      std::span<const std::uint8_t> farewell_screen) {
   Console& c = m.console();
   c.ClrScr();

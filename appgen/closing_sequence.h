@@ -5,12 +5,12 @@
 #include <span>
 
 #include "appgen/generator_state.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
 // Expects the palette faded out (the file writer fades before writing).
-void ClosingSequence(Machine& m, GeneratorState& s, std::span<const std::uint8_t> mail_screen,
+void ClosingSequence(Pc m, GeneratorState& s, std::span<const std::uint8_t> mail_screen,
                      std::span<const std::uint8_t> farewell_screen);
 
 }  // namespace zepa

@@ -11,7 +11,7 @@ constexpr std::uint8_t kEnter = 13, kEscape = 27, kBackspace = 8, kFirstPrintabl
 // One call of EditField: the text, its field and the edit position. Every
 // cursor move is relative to the cursor's current cell on its row.
 struct FieldEdit {
-  Machine& m;
+  Pc m;
   Console& c;
   bool& insert_mode;
   std::string& text;
@@ -137,10 +137,10 @@ struct FieldEdit {
 
 }  // namespace
 
-void CursorUnderline(Machine& m) { m.video().SetCursorShape(cursor_shape::kUnderline); }
-void CursorBlock(Machine& m) { m.video().SetCursorShape(cursor_shape::kBlock); }
+void CursorUnderline(Pc m) { m.video().SetCursorShape(cursor_shape::kUnderline); }
+void CursorBlock(Pc m) { m.video().SetCursorShape(cursor_shape::kBlock); }
 
-void EditField(Machine& m, bool& insert_mode, std::string& text, int max_len) {
+void EditField(Pc m, bool& insert_mode, std::string& text, int max_len) {
   FieldEdit edit{m, m.console(), insert_mode, text, max_len};
   edit.Open();
   for (;;) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -13,10 +13,10 @@ inline constexpr std::uint8_t kFieldDot = 249;
 // Edits text in place over max_len cells starting at the cursor, in the
 // current colour, until Enter. insert_mode is the program's one mode flag:
 // only the Insert key changes it, so it carries over to the next field.
-void EditField(Machine& m, bool& insert_mode, std::string& text, int max_len);
+void EditField(Pc m, bool& insert_mode, std::string& text, int max_len);
 
 // The BIOS cursor shapes that show overwrite (block) and insert (underline).
-void CursorUnderline(Machine& m);
-void CursorBlock(Machine& m);
+void CursorUnderline(Pc m);
+void CursorBlock(Pc m);
 
 }  // namespace zepa

@@ -20,7 +20,7 @@ void StoreTexts(GeneratorState& s, const QuestionnaireForms& forms) {
              forms.coder.hint};
 }
 
-void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
+void StartUp(Pc m, GeneratorState& s, const GeneratorContent& content) {
   Console& c = m.console();
   c.ClrScr();
   InitScreenFont(m, content.font);
@@ -41,7 +41,7 @@ void StartUp(Machine& m, GeneratorState& s, const GeneratorContent& content) {
 
 }  // namespace
 
-int RunGeneratorWith(Machine& m, const GeneratorContent& content) {
+int RunGeneratorWith(Pc m, const GeneratorContent& content) {
   GeneratorState s;
   StartUp(m, s, content);
   PositionMenu(m, s);

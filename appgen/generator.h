@@ -8,7 +8,7 @@
 #include "appgen/content/app_file_sections.h"
 #include "appgen/content/forms.h"
 #include "appgen/content/logo_script.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -24,8 +24,8 @@ struct GeneratorContent {
 
 // Runs the program with its built-in content; returns the exit code (ending
 // early throws ProgramEnd).
-int RunGenerator(Machine& m);
+int RunGenerator(Pc m);
 // The same program over the given content.
-int RunGeneratorWith(Machine& m, const GeneratorContent& content);
+int RunGeneratorWith(Pc m, const GeneratorContent& content);
 
 }  // namespace zepa

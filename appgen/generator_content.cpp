@@ -8,7 +8,7 @@
 
 namespace zepa {
 
-int RunGenerator(Machine& m) {
+int RunGenerator(Pc m) {
   const GeneratorContent content{
       content::kGeneratorFont,   content::kMenuScreen,        content::kFormScreen,  content::kMailScreen,
       content::kFarewellScreen,  content::kLogoScript,        content::kAppFileLogo, content::kAppFileCredits,

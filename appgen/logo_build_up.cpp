@@ -30,7 +30,7 @@ constexpr std::array<NamePass, 7> kNamePasses{{{&kInitials, 8},
                                                {&kRests, 15},
                                                {&kRests, 7}}};
 
-void RunStep(Machine& m, const content::LogoStep& step) {
+void RunStep(Pc m, const content::LogoStep& step) {
   FlashText(m, step.x, step.y, step.fragment, step.flash_ms);
   Console& c = m.console();
   for (const content::SettleWrite& settle : step.settles) {
@@ -40,7 +40,7 @@ void RunStep(Machine& m, const content::LogoStep& step) {
   }
 }
 
-void HighlightName(Machine& m) {
+void HighlightName(Pc m) {
   Console& c = m.console();
   for (const NamePass& pass : kNamePasses) {
     for (const NamePiece& piece : *pass.pieces) {
@@ -54,7 +54,7 @@ void HighlightName(Machine& m) {
 
 }  // namespace
 
-void LogoBuildUp(Machine& m, PaletteState& p, std::span<const content::LogoStep> script) {
+void LogoBuildUp(Pc m, PaletteState& p, std::span<const content::LogoStep> script) {
   HideCursor(m.video());
   BlankRange(m.video(), p, 0, 15);
   FadeRangeToWhite(m.video(), p, 0, 15);

@@ -5,7 +5,7 @@
 
 #include "appgen/content/logo_script.h"
 #include "effects/palette.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -14,6 +14,6 @@ inline constexpr int kNamePassMs = 160;
 
 // Runs every step of script and all seven name passes; keys are left in the
 // buffer. Leaves the cursor hidden and the text colour light grey.
-void LogoBuildUp(Machine& m, PaletteState& p, std::span<const content::LogoStep> script);
+void LogoBuildUp(Pc m, PaletteState& p, std::span<const content::LogoStep> script);
 
 }  // namespace zepa

@@ -12,19 +12,19 @@ constexpr int kQuitEntry = 5, kStartEntry = 4;
 constexpr int kQuitIndent = 4;
 constexpr int kMenuTextColumn = 29;
 
-void Pulse(Machine& m, const GeneratorState& s) {
+void Pulse(Pc m, const GeneratorState& s) {
   const MenuCursor& cur = s.menu_cursor;
   while (!m.console().KeyPressed()) FlashText(m, cur.column, cur.row, s.menu_texts[cur.entry], kMenuPulseMs);
 }
 
-void DrawUnselected(Machine& m, const GeneratorState& s) {
+void DrawUnselected(Pc m, const GeneratorState& s) {
   Console& c = m.console();
   c.GotoXY(s.menu_cursor.column, s.menu_cursor.row);
   c.TextColor(8);
   c.WriteText(s.menu_texts[s.menu_cursor.entry]);
 }
 
-void WriteMarks(Machine& m, int row, std::string_view mark, int colour) {
+void WriteMarks(Pc m, int row, std::string_view mark, int colour) {
   Console& c = m.console();
   for (int column : {kMenuMarkColumnLeft, kMenuMarkColumnRight}) {
     c.GotoXY(column, row);
@@ -33,7 +33,7 @@ void WriteMarks(Machine& m, int row, std::string_view mark, int colour) {
   }
 }
 
-void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
+void TogglePosition(Pc m, std::uint8_t& flag, int row) {
   if (flag == kOff) {
     WriteMarks(m, row, "X", 4);
     flag = kOn;
@@ -43,7 +43,7 @@ void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
   }
 }
 
-[[noreturn]] void Quit(Machine& m, GeneratorState& s) {
+[[noreturn]] void Quit(Pc m, GeneratorState& s) {
   SavePalette(m.video(), s.palette);
   FadeOut(m.video());
   m.console().ClrScr();
@@ -54,7 +54,7 @@ void TogglePosition(Machine& m, std::uint8_t& flag, int row) {
   throw ProgramEnd{0};
 }
 
-void Enter(Machine& m, GeneratorState& s) {
+void Enter(Pc m, GeneratorState& s) {
   PositionFlags& f = s.positions;
   const int row = s.menu_cursor.row;
   switch (s.menu_cursor.entry) {
@@ -66,7 +66,7 @@ void Enter(Machine& m, GeneratorState& s) {
   }
 }
 
-void Down(Machine& m, GeneratorState& s) {
+void Down(Pc m, GeneratorState& s) {
   MenuCursor& cur = s.menu_cursor;
   if (cur.row >= kMenuLastRow) return;
   DrawUnselected(m, s);
@@ -75,7 +75,7 @@ void Down(Machine& m, GeneratorState& s) {
   if (cur.entry == kQuitEntry) cur.column += kQuitIndent;
 }
 
-void Up(Machine& m, GeneratorState& s) {
+void Up(Pc m, GeneratorState& s) {
   MenuCursor& cur = s.menu_cursor;
   if (cur.row <= kMenuFirstRow) return;
   DrawUnselected(m, s);
@@ -86,7 +86,7 @@ void Up(Machine& m, GeneratorState& s) {
 
 }  // namespace
 
-void PositionMenu(Machine& m, GeneratorState& s) {
+void PositionMenu(Pc m, GeneratorState& s) {
   s.menu_cursor = {};
   s.positions = {};
   for (;;) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "appgen/generator_state.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -25,6 +25,6 @@ inline constexpr int kMenuPulseMs = 60;
 // Runs the menu from entry 1 with every position off. Returns when the
 // application is to start (the start entry or Esc); the quit entry ends the
 // program with ProgramEnd{0}.
-void PositionMenu(Machine& m, GeneratorState& s);
+void PositionMenu(Pc m, GeneratorState& s);
 
 }  // namespace zepa

@@ -28,11 +28,11 @@ constexpr std::array<Medium, 4> kMediums{{{"medium_ansi", &ApplicantRecord::medi
 // neither toggles nor ends a step.
 constexpr std::uint8_t kNeutralKey = 'a';
 
-void DrawPromptLines(Machine& m, std::span<const PromptLine> lines) {
+void DrawPromptLines(Pc m, std::span<const PromptLine> lines) {
   for (const PromptLine& line : lines) DrawPromptLine(m, line);
 }
 
-void WipeRows(Machine& m, int first, int last) {
+void WipeRows(Pc m, int first, int last) {
   for (int y = first; y <= last; ++y) WipeRow(m, y);
 }
 
@@ -45,14 +45,14 @@ const AnswerField& Field(const Form& form, std::string_view answer) {
   throw std::logic_error("the forms have no field for " + std::string(answer));
 }
 
-void Ask(Machine& m, GeneratorState& s, const Form& form, std::string_view answer_name, std::string& answer) {
+void Ask(Pc m, GeneratorState& s, const Form& form, std::string_view answer_name, std::string& answer) {
   const AnswerField& field = Field(form, answer_name);
   m.console().GotoXY(field.column, field.row);
   EditField(m, s.insert_mode, answer, field.length);
 }
 
 // Header, hint and prompt lines of a form, then the cursor on its first field.
-void BeginQuestions(Machine& m, const Form& form) {
+void BeginQuestions(Pc m, const Form& form) {
   DrawPromptLines(m, form.lines);
   Console& c = m.console();
   c.GotoXY(form.fields.front().column, form.fields.front().row);
@@ -60,13 +60,13 @@ void BeginQuestions(Machine& m, const Form& form) {
   ToggleCursor(m.video());
 }
 
-void HeaderAndHint(Machine& m, GeneratorState& s, void (*reveal)(Machine&, int, int, int, int, int),
+void HeaderAndHint(Pc m, GeneratorState& s, void (*reveal)(Pc, int, int, int, int, int),
                    std::string_view hint) {
   reveal(m, 35, 12, 49, 12, 15);
   ShowHint(m, s.palette, hint);
 }
 
-void PersonalForm(Machine& m, GeneratorState& s, const Form& f) {
+void PersonalForm(Pc m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, RevealPersonalInfo, s.hints.personal);
   BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
@@ -83,7 +83,7 @@ void PersonalForm(Machine& m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kPersonalLastRow);
 }
 
-void ModderForm(Machine& m, GeneratorState& s, const Form& f) {
+void ModderForm(Pc m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, RevealModderInfo, s.hints.modder);
   BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
@@ -103,7 +103,7 @@ void ModderForm(Machine& m, GeneratorState& s, const Form& f) {
   HideCursor(m.video());
 }
 
-void ToggleMedium(Machine& m, std::uint8_t& toggle, const AnswerField& mark) {
+void ToggleMedium(Pc m, std::uint8_t& toggle, const AnswerField& mark) {
   Console& c = m.console();
   c.GotoXY(mark.column, mark.row);
   if (toggle == kOff) {
@@ -119,7 +119,7 @@ void ToggleMedium(Machine& m, std::uint8_t& toggle, const AnswerField& mark) {
 
 // One step per medium, each repeated until Enter; the key taken before the
 // first step counts as that step's first key.
-void ChooseMediums(Machine& m, GeneratorState& s, const Form& f) {
+void ChooseMediums(Pc m, GeneratorState& s, const Form& f) {
   Console& c = m.console();
   const AnswerField& first = Field(f, kMediums[0].answer);
   c.GotoXY(first.column, first.row);
@@ -141,21 +141,21 @@ void ChooseMediums(Machine& m, GeneratorState& s, const Form& f) {
   }
 }
 
-void TextArtQuestions(Machine& m, GeneratorState& s, const Form& f) {
+void TextArtQuestions(Pc m, GeneratorState& s, const Form& f) {
   ApplicantRecord& a = s.applicant;
   Ask(m, s, f, "text_art_style", a.text_art_style);
   Ask(m, s, f, "text_art_time", a.text_art_time);
   Ask(m, s, f, "text_art_two_days", a.text_art_two_days);
 }
 
-void PixelArtQuestions(Machine& m, GeneratorState& s, const Form& f) {
+void PixelArtQuestions(Pc m, GeneratorState& s, const Form& f) {
   ApplicantRecord& a = s.applicant;
   Ask(m, s, f, "pixel_art_style", a.pixel_art_style);
   Ask(m, s, f, "pixel_art_time", a.pixel_art_time);
   Ask(m, s, f, "art_per_month", a.art_per_month);
 }
 
-void ArtistForm(Machine& m, GeneratorState& s, const Form& f) {
+void ArtistForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, RevealArtistInfo, s.hints.mediums);
   DrawPromptLines(m, f.lines);
@@ -175,7 +175,7 @@ void ArtistForm(Machine& m, GeneratorState& s, const Form& f) {
   HideCursor(m.video());
 }
 
-void CoderForm(Machine& m, GeneratorState& s, const Form& f) {
+void CoderForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, RevealCoderInfo, s.hints.coder);
   BeginQuestions(m, f);
@@ -193,7 +193,7 @@ void CoderForm(Machine& m, GeneratorState& s, const Form& f) {
 
 }  // namespace
 
-void DrawPromptLine(Machine& m, const PromptLine& line) {
+void DrawPromptLine(Pc m, const PromptLine& line) {
   Console& c = m.console();
   c.GotoXY(line.column, line.row);
   std::string_view rest = line.text;
@@ -211,7 +211,7 @@ void DrawPromptLine(Machine& m, const PromptLine& line) {
   }
 }
 
-void ShowHint(Machine& m, PaletteState& p, std::string_view text) {
+void ShowHint(Pc m, PaletteState& p, std::string_view text) {
   BlankRange(m.video(), p, 0, 3);
   FadeRangeOut(m.video(), p, 0, 3);
   Console& c = m.console();
@@ -221,7 +221,7 @@ void ShowHint(Machine& m, PaletteState& p, std::string_view text) {
   FadeRangeIn(m.video(), p, 0, 3);
 }
 
-void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
+void RunQuestionnaire(Pc m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
                       const QuestionnaireForms& forms) {
   Console& c = m.console();
   FadeOut(m.video());

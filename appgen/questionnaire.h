@@ -8,7 +8,7 @@
 
 #include "appgen/content/forms.h"
 #include "appgen/generator_state.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -16,13 +16,13 @@ inline constexpr int kFormFirstRow = 14, kFormLastRow = 24, kPersonalLastRow = 2
 
 // Draws the form screen, then asks every form that the flags call for,
 // filling s.applicant; the modder's yes to coding adds the coder form.
-void RunQuestionnaire(Machine& m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
+void RunQuestionnaire(Pc m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
                       const QuestionnaireForms& forms);
 
 // Draws one prompt line at its place.
-void DrawPromptLine(Machine& m, const PromptLine& line);
+void DrawPromptLine(Pc m, const PromptLine& line);
 
 // Colours 0..3 fade to black and back, bringing up text on row 11 in cyan.
-void ShowHint(Machine& m, PaletteState& p, std::string_view text);
+void ShowHint(Pc m, PaletteState& p, std::string_view text);
 
 }  // namespace zepa

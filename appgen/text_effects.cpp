@@ -10,8 +10,8 @@ enum class Bracket { kLeft, kRight };
 // The header text slides out of one bracket: out of the left one as growing
 // suffixes written from the cell after it, out of the right one as growing
 // prefixes ending next to it.
-void RevealHeader(Machine& m, std::string_view text, Bracket from, int left_x, int left_y, int right_x,
-                  int right_y, int colour) {
+void RevealHeader(Pc m, std::string_view text, Bracket from, int left_x, int left_y, int right_x, int right_y,
+                  int colour) {
   Console& c = m.console();
   c.GotoXY(left_x, left_y);
   c.TextColor(8);
@@ -39,7 +39,7 @@ constexpr int kPromptFirst = 0, kPromptLast = 4;
 
 }  // namespace
 
-void FlashText(Machine& m, int x, int y, std::string_view text, int ms) {
+void FlashText(Pc m, int x, int y, std::string_view text, int ms) {
   Console& c = m.console();
   for (int colour : {8, 7, 15}) {
     c.GotoXY(x, y);
@@ -49,7 +49,7 @@ void FlashText(Machine& m, int x, int y, std::string_view text, int ms) {
   }
 }
 
-void PressEnterPrompt(Machine& m, PaletteState& p) {
+void PressEnterPrompt(Pc m, PaletteState& p) {
   Console& c = m.console();
   c.GotoXY(29, 25);
   c.TextColor(4);
@@ -62,30 +62,30 @@ void PressEnterPrompt(Machine& m, PaletteState& p) {
   } while (!c.KeyPressed());
 }
 
-void RevealPersonalInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour) {
+void RevealPersonalInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
   RevealHeader(m, "Personal Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
 }
-void RevealAppQuestions(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour) {
+void RevealAppQuestions(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
   RevealHeader(m, "Current App Questions", Bracket::kRight, left_x, left_y, right_x, right_y, colour);
 }
-void RevealModderInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour) {
+void RevealModderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
   RevealHeader(m, "Modder   Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
 }
-void RevealArtistInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour) {
+void RevealArtistInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
   RevealHeader(m, "Artist   Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
 }
-void RevealCoderInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour) {
+void RevealCoderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
   RevealHeader(m, "Coder    Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
 }
 
-void WipeRow(Machine& m, int y) {
+void WipeRow(Pc m, int y) {
   Console& c = m.console();
   c.GotoXY(4, y);
   c.TextColor(8);
   c.WriteText(" " + std::string(72, '$') + " ");
 }
 
-void InitScreenFont(Machine& m, std::span<const std::uint8_t> font) {
+void InitScreenFont(Pc m, std::span<const std::uint8_t> font) {
   VideoHardware& v = m.video();
   v.SelectPage(0);
   v.SetMode3();

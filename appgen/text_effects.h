@@ -7,29 +7,29 @@
 #include <string_view>
 
 #include "effects/palette.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
 // Text written in dark grey, light grey and white, ms after each shade.
-void FlashText(Machine& m, int x, int y, std::string_view text, int ms);
+void FlashText(Pc m, int x, int y, std::string_view text, int ms);
 
 // "Press Your Enter Key NOW!" in red on the bottom row, pulsed through
 // colours 0..4 until a key is waiting; the key is not taken.
-void PressEnterPrompt(Machine& m, PaletteState& p);
+void PressEnterPrompt(Pc m, PaletteState& p);
 
 inline constexpr int kRevealStepMs = 80;
 
-void RevealPersonalInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealAppQuestions(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealModderInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealArtistInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealCoderInfo(Machine& m, int left_x, int left_y, int right_x, int right_y, int colour);
+void RevealPersonalInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
+void RevealAppQuestions(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
+void RevealModderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
+void RevealArtistInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
+void RevealCoderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
 
 // The dark "$" texture over columns 4 to 77 of row y.
-void WipeRow(Machine& m, int y);
+void WipeRow(Pc m, int y);
 
 // Display page 0, text mode 3, then the generator's own font.
-void InitScreenFont(Machine& m, std::span<const std::uint8_t> font);
+void InitScreenFont(Pc m, std::span<const std::uint8_t> font);
 
 }  // namespace zepa

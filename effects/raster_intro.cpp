@@ -78,7 +78,7 @@ void RasterBars(VideoHardware& v) {
   }
 }
 
-void PlayIntro(Machine& m, PaletteState& p, std::span<const std::uint8_t> intro_image) {
+void PlayIntro(Pc m, PaletteState& p, std::span<const std::uint8_t> intro_image) {
   SavePalette(m.video(), p);
   FadeOut(m.video());
   HideCursor(m.video());

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "effects/palette.h"
-#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace zepa {
 
@@ -24,6 +24,6 @@ void RasterBars(VideoHardware& v);
 // The whole opening: save the palette, fade out, hide the cursor, black
 // palette, clear, decode intro_image (all intro_image.size() bytes) at row 1,
 // column 1, RasterBars, a 64-frame pause, clear.
-void PlayIntro(Machine& m, PaletteState& p, std::span<const std::uint8_t> intro_image);
+void PlayIntro(Pc m, PaletteState& p, std::span<const std::uint8_t> intro_image);
 
 }  // namespace zepa

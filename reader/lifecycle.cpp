@@ -10,13 +10,13 @@ namespace {
 
 constexpr int kFarewellDelayMs = 4000;  // the exit screen stays while the music fades
 
-void ShowStoredScreenFaded(Machine& m, ReaderState& r, std::span<const std::uint8_t> image) {
+void ShowStoredScreenFaded(Pc m, ReaderState& r, std::span<const std::uint8_t> image) {
   FadeOut(m.video());
   m.video().CopyToTextMemory(image);
   FadeIn(m.video(), r.palette);
 }
 
-void LoadFontImage(Machine& m, std::span<const std::uint8_t> font) {
+void LoadFontImage(Pc m, std::span<const std::uint8_t> font) {
   VideoHardware& video = m.video();
   video.SelectPage(0);
   video.SetMode3();
@@ -25,15 +25,13 @@ void LoadFontImage(Machine& m, std::span<const std::uint8_t> font) {
 
 }  // namespace
 
-void ShowContentsScreen(Machine& m, const ReaderState& r) {
-  m.video().CopyToTextMemory(r.content.contents_screen);
-}
-void ShowExitScreen(Machine& m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.exit_screen); }
-void ShowFrameScreen(Machine& m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.frame_screen); }
-void LoadMagazineFont(Machine& m, const ReaderState& r) { LoadFontImage(m, r.content.magazine_font); }
-void LoadStandardFont(Machine& m, const ReaderState& r) { LoadFontImage(m, r.content.standard_font); }
+void ShowContentsScreen(Pc m, const ReaderState& r) { m.video().CopyToTextMemory(r.content.contents_screen); }
+void ShowExitScreen(Pc m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.exit_screen); }
+void ShowFrameScreen(Pc m, ReaderState& r) { ShowStoredScreenFaded(m, r, r.content.frame_screen); }
+void LoadMagazineFont(Pc m, const ReaderState& r) { LoadFontImage(m, r.content.magazine_font); }
+void LoadStandardFont(Pc m, const ReaderState& r) { LoadFontImage(m, r.content.standard_font); }
 
-void StartUp(Machine& m, ReaderState& r) {
+void StartUp(Pc m, ReaderState& r) {
   PlayIntro(m, r.palette, r.content.intro_image);
   r.music_player.Init(0);
   r.music_player.SetModule(r.content.music_module);
@@ -47,14 +45,14 @@ void StartUp(Machine& m, ReaderState& r) {
   r.menu_choice = 1;
 }
 
-void RunMainLoop(Machine& m, ReaderState& r) {
+void RunMainLoop(Pc m, ReaderState& r) {
   do {
     ShowContentsScreen(m, r);
     ContentsMenu(m, r);
   } while (r.menu_choice != 0);
 }
 
-int ShutDown(Machine& m, ReaderState& r) {
+int ShutDown(Pc m, ReaderState& r) {
   ShowExitScreen(m, r);
   r.music_player.Fade();
   m.console().Delay(kFarewellDelayMs);
@@ -65,7 +63,7 @@ int ShutDown(Machine& m, ReaderState& r) {
 
 // The state, and with it the music player, goes when the program ends by
 // any path: a Ctrl-Break unwinding through here stops the music too.
-int RunReaderOn(Machine& m, const ReaderContent& content) {
+int RunReaderOn(Pc m, const ReaderContent& content) {
   ReaderState r(m, content);
   StartUp(m, r);
   RunMainLoop(m, r);

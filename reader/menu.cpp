@@ -20,7 +20,7 @@ void WriteEntry(Console& con, int n) {
   con.WriteText(kMenuEntries[n - 1]);
 }
 
-void DrawMenu(Machine& m, const ReaderState& r) {
+void DrawMenu(Pc m, const ReaderState& r) {
   Console& con = m.console();
   con.TextBackground(kMenuBackground);
   con.TextColor(kEntryColour);
@@ -37,7 +37,7 @@ void MoveBar(ReaderState& r, std::uint8_t key) {
 
 // List pages are drawn with box and block characters that the magazine
 // font reshapes, so they are shown in the standard font.
-void OpenPage(Machine& m, ReaderState& r, int n) {
+void OpenPage(Pc m, ReaderState& r, int n) {
   if (LookUpPage(r.content, n).source.kind != content::PageKind::kList) {
     ShowPage(m, r, n);
     return;
@@ -49,7 +49,7 @@ void OpenPage(Machine& m, ReaderState& r, int n) {
 
 }  // namespace
 
-void ContentsMenu(Machine& m, ReaderState& r) {
+void ContentsMenu(Pc m, ReaderState& r) {
   while (r.reader_key != kEnter) {
     r.reader_key = kSpace;
     DrawMenu(m, r);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/pc.h"
 #include "reader/reader_state.h"
 
 namespace zepa {
@@ -31,6 +31,6 @@ inline constexpr std::array<std::string_view, kMenuEntryCount> kMenuEntries{
 
 // Runs until Enter or Esc. Esc, or Enter on the quit entry, leaves
 // menu_choice 0; Enter on a page entry clears PageLines and shows the page.
-void ContentsMenu(Machine& m, ReaderState& r);
+void ContentsMenu(Pc m, ReaderState& r);
 
 }  // namespace zepa

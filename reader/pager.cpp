@@ -21,7 +21,7 @@ constexpr int kFrameLeft = 4, kFrameTop = 5, kFrameRight = 76, kFrameBottom = 21
 constexpr std::size_t kMaxLineCount = kPageLineEntries - 1;
 
 // Brings the next entry onto row 16; rows 1..16 move up one.
-void ScrollDown(Machine& m, ReaderState& r) {
+void ScrollDown(Pc m, ReaderState& r) {
   if (r.bottom_line > r.line_count) return;
   Console& con = m.console();
   ++r.bottom_line;
@@ -33,7 +33,7 @@ void ScrollDown(Machine& m, ReaderState& r) {
 
 // Brings the previous entry onto row 1; the old row 16 moves on into the
 // rows below, which is why they show the text after an upward scroll.
-void ScrollUp(Machine& m, ReaderState& r) {
+void ScrollUp(Pc m, ReaderState& r) {
   if (r.bottom_line < kWindowTextRows + 1) return;
   Console& con = m.console();
   --r.bottom_line;
@@ -44,7 +44,7 @@ void ScrollUp(Machine& m, ReaderState& r) {
 
 struct PagerKey {
   std::uint8_t key;
-  void (*action)(Machine&, ReaderState&);
+  void (*action)(Pc, ReaderState&);
 };
 
 // Keys are compared as characters, so the letters sharing the cursor
@@ -58,7 +58,7 @@ constexpr std::array<PagerKey, 6> kPagerKeys{{
     {scan::kLeft, ScrollUp},
 }};
 
-void PreparePageScreen(Machine& m, ReaderState& r, const CataloguePage& page) {
+void PreparePageScreen(Pc m, ReaderState& r, const CataloguePage& page) {
   Console& con = m.console();
   if (page.source.kind == content::PageKind::kList) {
     con.ClrScr();
@@ -86,7 +86,7 @@ void FillPageLines(ReaderState& r, const content::PageSource& page) {
   r.line_count = static_cast<std::uint8_t>(count);
 }
 
-void ShowPage(Machine& m, ReaderState& r, int n) {
+void ShowPage(Pc m, ReaderState& r, int n) {
   Console& con = m.console();
   const CataloguePage page = LookUpPage(r.content, n);
   FillPageLines(r, page.source);
@@ -101,7 +101,7 @@ void ShowPage(Machine& m, ReaderState& r, int n) {
   con.Window(1, 1, kColumns, kRows);
 }
 
-void RunPager(Machine& m, ReaderState& r) {
+void RunPager(Pc m, ReaderState& r) {
   while (r.reader_key != kEnter && r.reader_key != kEsc) {
     r.reader_key = kSpace;
     r.reader_key = m.console().ReadKey();

@@ -1,7 +1,7 @@
 #pragma once
 // The article pager: the line store, a page's first display and the key
 // loop that scrolls it one line at a time until Enter or Esc.
-#include "platform/machine.h"
+#include "platform/pc.h"
 #include "reader/reader_state.h"
 
 namespace zepa {
@@ -16,8 +16,8 @@ void FillPageLines(ReaderState& r, const content::PageSource& page);
 
 // Shows page n (1..7) of the catalogue and scrolls it until Enter or Esc;
 // returns with the whole screen as the console window and reader_key 13 or 27.
-void ShowPage(Machine& m, ReaderState& r, int n);
+void ShowPage(Pc m, ReaderState& r, int n);
 // The key loop over the lines already in PageLines, window prepared.
-void RunPager(Machine& m, ReaderState& r);
+void RunPager(Pc m, ReaderState& r);
 
 }  // namespace zepa

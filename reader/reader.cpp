@@ -20,7 +20,7 @@ ReaderContent BuiltInReaderContent() {
   return c;
 }
 
-int RunReader(Machine& m) {
+int RunReader(Pc m) {
   const ReaderContent content = BuiltInReaderContent();
   return RunReaderOn(m, content);
 }

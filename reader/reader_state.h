@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "effects/palette.h"
-#include "platform/machine.h"
 #include "platform/music.h"
+#include "platform/pc.h"
 #include "reader/content/pages.h"
 
 namespace zepa {
 
-class Machine;
+class Pc;
 
 // A counted text of 0 to 255 code page 437 characters.
 struct CountedText {
@@ -42,8 +42,7 @@ struct ReaderContent {
 };
 
 struct ReaderState {
-  ReaderState(Machine& m, const ReaderContent& shown)
-      : content(shown), music_player(m.console(), m.sound()) {}
+  ReaderState(Pc m, const ReaderContent& shown) : content(shown), music_player(m.console(), m.sound()) {}
 
   const ReaderContent& content;
   std::uint8_t menu_choice = 0;  // MenuChoice: 1..9, 0 quits

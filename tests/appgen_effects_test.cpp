@@ -78,7 +78,7 @@ TEST_F(TextEffects, FlashTextGoesThroughThreeShades) {
 }
 
 struct HeaderCase {
-  void (*reveal)(Machine&, int, int, int, int, int);
+  void (*reveal)(Pc, int, int, int, int, int);
   std::string_view text;
   bool from_left;
   int left_x, y;
