@@ -15,7 +15,8 @@ bool KeyQueue::Push(Keystroke key) {
 void KeyQueue::FeedInto(Machine& machine) {
   std::lock_guard lock(mutex_);
   if (machine.InputPending()) return;
-  for (std::size_t waiting = machine.keyboard().KeysWaiting(); waiting < BiosKeyboard::kCapacity && !keys_.empty(); ++waiting) {
+  for (std::size_t waiting = machine.keyboard().KeysWaiting();
+       waiting < BiosKeyboard::kCapacity && !keys_.empty(); ++waiting) {
     machine.PostKey(keys_.front());
     keys_.pop_front();
   }
