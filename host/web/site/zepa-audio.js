@@ -12,8 +12,10 @@ class ZepaAudio extends AudioWorkletProcessor {
     this.queued = 0;     // source frames waiting
     this.at = 0;         // next frame of chunks[0]
     this.phase = 0;      // between the previous and the current source frame
-    this.prev = [0, 0];
-    this.cur = [0, 0];
+    this.prevL = 0;
+    this.prevR = 0;
+    this.curL = 0;
+    this.curR = 0;
     this.peak = 0;
     this.starved = false;
     this.reportFrames = 0;
@@ -34,37 +36,44 @@ class ZepaAudio extends AudioWorkletProcessor {
     }
   }
 
-  nextFrame() {
+  // Moves to the next source frame (silence when nothing is queued). No
+  // allocation per sample: the audio thread should never wait for the collector.
+  advance() {
+    this.prevL = this.curL;
+    this.prevR = this.curR;
     while (this.chunks.length && this.at * 2 >= this.chunks[0].length) {
       this.chunks.shift();
       this.at = 0;
     }
     if (!this.chunks.length) {
-      this.starved = true;  // nothing queued: silence
-      return [0, 0];
+      this.starved = true;
+      this.curL = 0;
+      this.curR = 0;
+      return;
     }
     const chunk = this.chunks[0];
-    const frame = [chunk[this.at * 2], chunk[this.at * 2 + 1]];
+    this.curL = chunk[this.at * 2];
+    this.curR = chunk[this.at * 2 + 1];
     this.at += 1;
     this.queued -= 1;
-    return frame;
   }
 
   process(inputs, outputs) {
     const [left, right] = outputs[0];
+    let peak = this.peak;
     for (let i = 0; i < left.length; i++) {
       this.phase += this.step;
       while (this.phase >= 1) {
         this.phase -= 1;
-        this.prev = this.cur;
-        this.cur = this.nextFrame();
+        this.advance();
       }
-      const l = this.prev[0] + (this.cur[0] - this.prev[0]) * this.phase;
-      const r = this.prev[1] + (this.cur[1] - this.prev[1]) * this.phase;
+      const l = this.prevL + (this.curL - this.prevL) * this.phase;
+      const r = this.prevR + (this.curR - this.prevR) * this.phase;
       left[i] = l;
       right[i] = r;
-      this.peak = Math.max(this.peak, Math.abs(l), Math.abs(r));
+      peak = Math.max(peak, Math.abs(l), Math.abs(r));
     }
+    this.peak = peak;
     this.played += left.length;
     this.reportFrames += left.length;
     if (this.reportFrames >= sampleRate / 10) {
