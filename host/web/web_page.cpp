@@ -5,7 +5,9 @@
 // clang-format off
 EM_JS(double, zepa_page_now_ms, (), { return performance.now(); });
 EM_ASYNC_JS(void, zepa_page_wait, (double ms), { await Module.zepaPage.wait(ms); });
-EM_JS(void, zepa_page_present, (const void* rgba), { Module.zepaPage.present(HEAPU8, rgba); });
+EM_JS(void, zepa_page_present, (const void* rgba, int first, int end), {
+  Module.zepaPage.present(HEAPU8, rgba, first, end);
+});
 EM_JS(double, zepa_page_audio_frames, (), { return Module.zepaPage.audioFramesPlayed(); });
 EM_JS(void, zepa_page_queue_audio, (const void* stereo, int frames), {
   Module.zepaPage.queueAudio(HEAP16, stereo >> 1, frames);
@@ -19,7 +21,9 @@ namespace zepa::web_page {
 
 double NowMs() { return zepa_page_now_ms(); }
 void Wait(double ms) { zepa_page_wait(ms); }
-void Present(const std::uint8_t* rgba) { zepa_page_present(rgba); }
+void Present(const std::uint8_t* rgba, int first_line, int end_line) {
+  zepa_page_present(rgba, first_line, end_line);
+}
 
 std::optional<double> AudioFramesPlayed() {
   const double frames = zepa_page_audio_frames();

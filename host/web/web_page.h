@@ -14,8 +14,8 @@ double NowMs();  // a monotonic clock, milliseconds
 // Returns after `ms` milliseconds, or sooner once input arrived. Key and
 // click handlers run meanwhile.
 void Wait(double ms);
-// A 720x400 RGBA picture into the canvas.
-void Present(const std::uint8_t* rgba);
+// A 720x400 RGBA picture into the canvas, where only lines first..end-1 changed.
+void Present(const std::uint8_t* rgba, int first_line, int end_line);
 // How many frames at 48000 Hz the audio output has played since it
 // started; nullopt while no audio runs (not started yet, or none at all).
 std::optional<double> AudioFramesPlayed();

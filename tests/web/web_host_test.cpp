@@ -30,7 +30,7 @@ void Wait(double ms) {
   ++page.waits;
   if (page.on_wait) page.on_wait();
 }
-void Present(const std::uint8_t*) { ++page.presents; }
+void Present(const std::uint8_t*, int, int) { ++page.presents; }
 std::optional<double> AudioFramesPlayed() { return std::nullopt; }
 void QueueAudio(const std::int16_t*, int) {}
 void OfferFile(const std::string&, std::span<const std::uint8_t>) {}

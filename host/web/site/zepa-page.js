@@ -44,9 +44,9 @@
         wake = done;
       });
     },
-    present(heap, rgba) {
+    present(heap, rgba, first, end) {
       const pixels = new Uint8ClampedArray(heap.buffer, rgba, kWidth * kHeight * 4);
-      context2d.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+      context2d.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0, 0, first, kWidth, end - first);
       zepa.presented += 1;
     },
     audioFramesPlayed() {
