@@ -133,6 +133,7 @@ phase "reader intro (raster band)" zepamag "$seconds" 3
 phase "reader intro, 1280x960 (fullscreen)" zepamag "$seconds" size=1280x960 3
 phase "reader contents menu (still, music)" zepamag "$seconds" 3 Return 3
 phase "  the same, ZEPA_OPL=fast" zepamag "$seconds" ZEPA_OPL=fast 3 Return 3
+phase "  the same, ZEPA_OPL=nuked" zepamag "$seconds" ZEPA_OPL=nuked 3 Return 3
 phase "  the same, no sound device" zepamag "$seconds" SDL_AUDIODRIVER=none 3 Return 3
 phase "reader framed page" zepamag "$seconds" 3 Return 3 Return 2
 phase "generator logo animation" zepaapp "$logo_span" 1

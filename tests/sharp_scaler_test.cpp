@@ -263,6 +263,14 @@ TEST(PicturePainterRectsTest, ASamePictureSendsNothingAndARepaintSendsAll) {
   EXPECT_EQ(changed[0].w, 1000);
   EXPECT_EQ(changed[0].y, 25 + 720) << "line 384 of 400 is row 720 of 750, below a 25-row bar";
   EXPECT_EQ(changed[0].h, 30);
+  // One pixel, the first of line 3: glyph 150 is 'x' with the leftmost dot of its row 3 flipped.
+  std::copy_n(frame.font.begin() + 16 * 'x', 16, frame.font.begin() + 16 * 150);
+  frame.font[16 * 150 + 3] ^= 0x80;
+  frame.text[0] = 150;
+  const std::vector<SDL_Rect> corner = painter.Paint(frame, out.data(), 4000);
+  ASSERT_EQ(corner.size(), 1u) << "a change of the line's first pixel alone";
+  EXPECT_EQ(corner[0].y, 25 + 5) << "line 3 of 400 is rows 5-7 of 750";
+
   const std::vector<SDL_Rect> all = painter.Repaint(out.data(), 4000);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].h, 800);

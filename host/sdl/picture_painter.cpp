@@ -42,18 +42,31 @@ void PicturePainter::SetOutput(int output_w, int output_h, SDL_Rect picture, Pix
 
 std::vector<SDL_Rect> PicturePainter::Paint(const FrameCapture& frame, std::uint8_t* pixels, int pitch) {
   if (!scaler_) return {};
-  LineSet lines;
   if (full_ || !last_frame_ || shown_.size() != kPictureBytes) {
-    lines.set();
     shown_.resize(kPictureBytes);
+    RenderFrame(frame, shown_.data());
+    std::fill(changed_.begin(), changed_.end(), 1);
+    last_frame_ = frame;  // keeps the vectors' storage once warmed up
   } else {
-    lines = ChangedLines(*last_frame_, frame);
+    // The lines that may have changed, drawn aside; of those only the ones
+    // whose pixels did change are scaled and sent (a palette write that
+    // moves a band marks many lines that end up the same).
+    const LineSet lines = ChangedLines(*last_frame_, frame);
     if (lines.none()) return {};
+    next_.resize(kPictureBytes);
+    RenderLines(frame, lines, next_.data());
+    bool any = false;
+    for (int y = 0; y < kPictureHeight; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * kLineBytes;
+      const bool changed = lines[static_cast<std::size_t>(y)] &&
+                           std::memcmp(next_.data() + at, shown_.data() + at, kLineBytes) != 0;
+      if (changed) std::memcpy(shown_.data() + at, next_.data() + at, kLineBytes);
+      changed_[static_cast<std::size_t>(y)] = changed;
+      any = any || changed;
+    }
+    last_frame_ = frame;
+    if (!any) return {};
   }
-  RenderLines(frame, lines, shown_.data());
-  last_frame_ = frame;  // keeps the vectors' storage once warmed up
-  for (int y = 0; y < kPictureHeight; ++y)
-    changed_[static_cast<std::size_t>(y)] = lines[static_cast<std::size_t>(y)];
   return Draw(pixels, pitch);
 }
 

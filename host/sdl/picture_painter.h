@@ -1,8 +1,8 @@
 #pragma once
 // Draws frames into a window-sized 32-bit output: the picture scaled sharp
 // into its place, black around it, and after the first frame only the lines
-// that may have changed since the frame drawn before (their text row, glyph
-// rows, colours at their start, cursor or blink).
+// whose pixels changed since the frame drawn before (of those whose text
+// row, glyph rows, colours at their start, cursor or blink changed).
 #include <SDL.h>
 
 #include <cstdint>
@@ -43,7 +43,7 @@ class PicturePainter {
   SDL_Rect picture_{};
   std::optional<SharpScaler> scaler_;
   bool full_ = true;
-  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint8_t> shown_, next_;
   std::optional<FrameCapture> last_frame_;  // the frame shown_ was drawn from
   std::vector<std::uint8_t> changed_;       // one a source line
   std::vector<std::uint32_t> cropped_;      // the whole scaled picture, when it reaches past the output
