@@ -141,16 +141,19 @@ void WebHost::Present() {
   Draw(frame);
 }
 
-// Only the band of lines that changed goes to the canvas: the browser then
-// composites that much less (the intro's raster band moves every frame).
+// Only the lines that changed are drawn again, and only their band goes to
+// the canvas: the browser then composites that much less (the intro's
+// raster band moves every frame).
 void WebHost::Draw(const FrameCapture& frame) {
   int first = 0, end = kPictureHeight;
   if (any_shown_) {
     const LineSet changed = ChangedLines(shown_, frame);
     while (first < end && !changed[first]) ++first;
     while (end > first && !changed[end - 1]) --end;
+    RenderLines(frame, changed, rgba_.data());
+  } else {
+    RenderFrame(frame, rgba_.data());
   }
-  RenderFrame(frame, rgba_.data());
   if (end > first) web_page::Present(rgba_.data(), first, end);
   shown_ = frame;
   any_shown_ = true;
