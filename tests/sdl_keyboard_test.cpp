@@ -42,9 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F4", SDLK_F4, 0, 0x3E, 0}, KeyCase{"F5", SDLK_F5, 0, 0x3F, 0},
         KeyCase{"F6", SDLK_F6, 0, 0x40, 0}, KeyCase{"F7", SDLK_F7, 0, 0x41, 0},
         KeyCase{"F8", SDLK_F8, 0, 0x42, 0}, KeyCase{"F9", SDLK_F9, 0, 0x43, 0},
-        KeyCase{"F10", SDLK_F10, 0, 0x44, 0},
-        KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, 0x1E, 1}, KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, 0x2E, 3},
-        KeyCase{"CtrlZ", SDLK_z, KMOD_LCTRL, 0x2C, 26}),
+        KeyCase{"F10", SDLK_F10, 0, 0x44, 0}, KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, 0x1E, 1},
+        KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, 0x2E, 3}, KeyCase{"CtrlZ", SDLK_z, KMOD_LCTRL, 0x2C, 26}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(TypingKeysTest, LeaveTheirKeystrokeToTextInput) {
@@ -104,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"AccentedLetter", "\u00e9", 0, {{0, 130}}},
                     TextCase{"ShadeBlock", "\u2591", 0, {{0, 176}}},
                     TextCase{"EuroSignHasNoForm", "\u20ac", 0, {}},
-                    TextCase{"SeveralCharactersInOneEventShiftedDigitKeepsItsKey", "o\u00e4!", 0, {{0x18, 'o'}, {0, 132}, {0x02, '!'}}},
+                    TextCase{"SeveralCharactersInOneEventShiftedDigitKeepsItsKey",
+                             "o\u00e4!",
+                             0,
+                             {{0x18, 'o'}, {0, 132}, {0x02, '!'}}},
                     TextCase{"UnmappableDroppedOthersKept", "a\u20acb", 0, {{0x1E, 'a'}, {0x30, 'b'}}},
                     TextCase{"NothingWhileAltIsHeld", "x", KMOD_LALT, {}},
                     TextCase{"NothingWhileRightAltIsHeld", "\u00e9", KMOD_RALT, {}},
