@@ -5,7 +5,7 @@
 
 namespace zepa {
 
-Machine::Machine(MachineHooks* hooks) : hooks_(hooks) {
+Machine::Machine(MachineHooks* hooks) : PlatformBus(machine_clock_), hooks_(hooks) {
   // The hooks' object may not be fully built yet: their wake time is first
   // asked for at the first platform call.
   wake_ = 0;
@@ -42,7 +42,7 @@ void Machine::AdvanceTo(Dots time) {
   while (clock_.Now() < time) {
     Dots step_end = std::min(time, clock_.NextFrame());
     if (wake_ > clock_.Now()) step_end = std::min(step_end, wake_);
-    clock_.MoveTo(step_end);
+    machine_clock_.MoveTo(step_end);
     const bool frame_ended = step_end == clock_.NextFrame();
     if (frame_ended) CaptureFrame();
     if (hooks_ && (frame_ended || clock_.Now() >= wake_)) {
@@ -67,7 +67,7 @@ void Machine::CaptureFrame() {
   if (frame.picture_changed) ++picture_version_;
   frame.picture_version = picture_version_;
   dac_written_last_frame_ = dac_written;
-  clock_.EndFrame();
+  machine_clock_.EndFrame();
   if (hooks_) CallHooks([this, &frame](MachineHooks& hooks) { hooks.FrameCompleted(*this, frame); });
 }
 
@@ -116,7 +116,7 @@ bool Machine::PushKeyToBuffer(Keystroke key) {
 }
 
 void Machine::Call(Dots cost) {
-  ++platform_calls_;
+  ++calls_;
   if (input_pending_.load(std::memory_order_acquire)) DeliverPendingInput();
   if (close_raised_) HandleBreak();
   Advance(cost);

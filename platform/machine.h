@@ -83,7 +83,7 @@ class Machine final : private PlatformBus {
   // The window closed or the terminal went away: ends the program the same
   // way, but at its very next platform call.
   void PostClose();
-  bool InputPending() const override { return input_pending_.load(std::memory_order_acquire); }
+  using PlatformBus::InputPending;
   // On the program thread (or between its steps): posted input reaches the
   // buffer as the keyboard interrupt would bring it, unless masked.
   void DeliverPendingInput();
@@ -103,7 +103,7 @@ class Machine final : private PlatformBus {
   const Crtc& crtc() const { return crtc_; }
   const BiosKeyboard& keyboard() const { return keyboard_; }
   const Speaker& speaker() const { return speaker_; }
-  std::uint64_t PlatformCalls() const { return platform_calls_; }
+  std::uint64_t PlatformCalls() const { return calls_; }
 
   // For tests and tools that put the hardware in a state directly, without
   // a platform call or its time.
@@ -119,8 +119,6 @@ class Machine final : private PlatformBus {
   // The platform bus, for the console and the video services.
   void Call(Dots cost) override;
   void CheckBreak() override;
-  const MachineClock& Time() const override { return clock_; }
-  std::uint64_t Calls() const override { return platform_calls_; }
   void KeyboardPolledEmpty() override;
   void WaitForKey() override;
 
@@ -135,8 +133,7 @@ class Machine final : private PlatformBus {
   void HandleBreak();
 
   MachineHooks* hooks_;
-  std::uint64_t platform_calls_ = 0;
-  MachineClock clock_;
+  MachineClock machine_clock_;
   TextMemory text_;
   FontRam font_;
   Dac dac_;
@@ -160,7 +157,6 @@ class Machine final : private PlatformBus {
   bool pending_close_ = false;
   bool break_raised_ = false;  // a delivered Ctrl-Break, not yet noticed
   bool close_raised_ = false;
-  std::atomic<bool> input_pending_{false};
 };
 
 }  // namespace zepa

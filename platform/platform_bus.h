@@ -3,6 +3,7 @@
 // acts: the machine charges its time, delivers input that arrived meanwhile
 // and lets the host look in. The Machine provides it to the console and the
 // video services it owns, so that they need nothing else of it.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -25,11 +26,12 @@ class PlatformBus {
   virtual void CheckBreak() = 0;
   // Moves machine time on, capturing every frame boundary crossed.
   virtual void AdvanceTo(Dots time) = 0;
-  virtual const MachineClock& Time() const = 0;
   // The next time after now at which time stops for a frame or the host.
   virtual Dots NextStop() const = 0;
-  virtual std::uint64_t Calls() const = 0;  // platform calls so far
-  virtual bool InputPending() const = 0;
+  // Read on every status-register poll: plain reads, no virtual calls.
+  const MachineClock& Time() const { return clock_; }
+  std::uint64_t Calls() const { return calls_; }  // platform calls so far
+  bool InputPending() const { return input_pending_.load(std::memory_order_acquire); }
   // A keyboard poll found the buffer empty: the host may post input, which
   // is delivered before this returns.
   virtual void KeyboardPolledEmpty() = 0;
@@ -37,7 +39,12 @@ class PlatformBus {
   virtual void WaitForKey() = 0;
 
  protected:
+  explicit PlatformBus(const MachineClock& clock) : clock_(clock) {}
   ~PlatformBus() = default;
+
+  const MachineClock& clock_;
+  std::uint64_t calls_ = 0;
+  std::atomic<bool> input_pending_{false};  // posted input not yet delivered
 };
 
 }  // namespace zepa
