@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -82,6 +83,34 @@ TEST(BiosKeyboardTableTest, UnknownNamesGiveNothing) {
 }
 
 TEST(BiosKeyboardTableTest, TheBackTabIsTabWithoutACharacter) { EXPECT_EQ(kBackTab, (Keystroke{0x0F, 0})); }
+
+TEST(BiosKeyboardBufferTest, HoldsFifteenKeysRoundTheRingAndCountsThem) {
+  BiosKeyboard kb;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 15; ++i)
+      ASSERT_TRUE(kb.Push(Keystroke{0x1E, static_cast<std::uint8_t>('a' + i)})) << i;
+    EXPECT_FALSE(kb.Push(Keystroke{0x1E, 'z'})) << "the sixteenth is refused";
+    EXPECT_EQ(kb.KeysWaiting(), 15u);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(kb.Pop(), (Keystroke{0x1E, static_cast<std::uint8_t>('a' + i)}));
+    EXPECT_TRUE(kb.Empty());
+    EXPECT_EQ(kb.Pop(), std::nullopt);
+    kb.Push(Keystroke{1, 1});  // the next round starts elsewhere in the ring
+    kb.Pop();
+  }
+}
+
+TEST(BiosKeyboardBufferTest, OnlyAWordInsideTheRingIsTakenAsHead) {
+  BiosKeyboard kb;
+  kb.Push(Keystroke{0x30, 'b'});
+  kb.Push(Keystroke{0x2E, 'c'});
+  for (std::uint16_t bad : {0x1C, 0x1F, 0x3E, 0x40}) {
+    kb.SetHead(bad);
+    EXPECT_EQ(kb.Head(), 0x1E) << bad;
+  }
+  kb.SetHead(0x20);
+  EXPECT_EQ(kb.KeysWaiting(), 1u);
+  EXPECT_EQ(kb.Pop(), (Keystroke{0x2E, 'c'}));
+}
 
 }  // namespace
 }  // namespace zepa
