@@ -14,11 +14,11 @@ struct DacWrite {
 };
 
 struct FrameCapture {
-  std::uint64_t number = 0;  // 0 for the first frame of the run
-  Dots start = 0;            // machine time at which line 0 began
-  ScreenImage text{};        // text memory page 0 at the end of the frame
-  FontImage font{};          // font RAM
-  Palette dac{};             // the DAC as it stood when line 0 began
+  std::uint64_t number = 0;          // 0 for the first frame of the run
+  Dots start = 0;                    // machine time at which line 0 began
+  ScreenImage text{};                // text memory page 0 at the end of the frame
+  FontImage font{};                  // font RAM
+  Palette dac{};                     // the DAC as it stood when line 0 began
   std::vector<DacWrite> dac_writes;  // writes during lines 0..399, in order
   std::uint8_t cursor_start = 0;     // CRTC 0Ah: bit 5 hides the cursor, bits 0-4 first scan line
   std::uint8_t cursor_end = 0;       // CRTC 0Bh: bits 0-4 last scan line

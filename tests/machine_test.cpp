@@ -117,8 +117,10 @@ TEST(ClockTest, OneVerticalRetraceAnd449HorizontalBlanksPerFrame) {
   Machine m;
   VideoHardware& v = m.video();
   // Start at the end of a retrace, i.e. where line 0 begins.
-  while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {}
-  while (v.In(port::kInputStatus) & status::kVerticalRetrace) {}
+  while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {
+  }
+  while (v.In(port::kInputStatus) & status::kVerticalRetrace) {
+  }
   const Dots start = m.Now();
   const std::uint64_t start_frames = m.FramesCompleted();
   int retraces = 0, blanks = 0;
