@@ -20,8 +20,12 @@ struct FieldEdit {
 
   int Length() const { return static_cast<int>(text.size()); }
   void MoveCursorBy(int cells) { c.GotoXY(c.WhereX() + cells, c.WhereY()); }
-  void WriteDots(int count) { c.WriteText(std::string(static_cast<std::size_t>(count), static_cast<char>(kFieldDot))); }
-  std::string_view TailFromPos() const { return std::string_view(text).substr(static_cast<std::size_t>(pos - 1)); }
+  void WriteDots(int count) {
+    c.WriteText(std::string(static_cast<std::size_t>(count), static_cast<char>(kFieldDot)));
+  }
+  std::string_view TailFromPos() const {
+    return std::string_view(text).substr(static_cast<std::size_t>(pos - 1));
+  }
 
   void Open() {
     if (Length() > max_len) text.resize(static_cast<std::size_t>(max_len));

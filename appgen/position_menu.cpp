@@ -58,11 +58,20 @@ void Enter(Pc m, GeneratorState& s) {
   PositionFlags& f = s.positions;
   const int row = s.menu_cursor.row;
   switch (s.menu_cursor.entry) {
-    case 1: TogglePosition(m, f.modder_wanted, row); break;
-    case 2: TogglePosition(m, f.artist_wanted, row); break;
-    case 3: TogglePosition(m, f.coder_wanted, row); break;
-    case kStartEntry: s.last_key = key_char::kEsc; break;  // leaves like Esc
-    case kQuitEntry: Quit(m, s);
+    case 1:
+      TogglePosition(m, f.modder_wanted, row);
+      break;
+    case 2:
+      TogglePosition(m, f.artist_wanted, row);
+      break;
+    case 3:
+      TogglePosition(m, f.coder_wanted, row);
+      break;
+    case kStartEntry:
+      s.last_key = key_char::kEsc;
+      break;  // leaves like Esc
+    case kQuitEntry:
+      Quit(m, s);
   }
 }
 

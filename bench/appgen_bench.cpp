@@ -2,12 +2,12 @@
 // position, all four forms filled, the file written, the closing screens.
 // Reports machine time against wall time and the process's peak memory.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "appgen/generator.h"
 #include "host/headless/headless_session.h"
@@ -35,16 +35,16 @@ Dots RunWholeApplication() {
                              "12 Sample Lane", "Exampleton", "EX 01234"}) {
     Answer(s, a);
   }
-  for (std::string_view a : {"PCBoard, Wildcat", "lightbars", "Y", "two weeks", "3 years", "a full-screen editor",
-                             "yes", "ZEPA", "none"}) {
+  for (std::string_view a : {"PCBoard, Wildcat", "lightbars", "Y", "two weeks", "3 years",
+                             "a full-screen editor", "yes", "ZEPA", "none"}) {
     Answer(s, a);
   }
   for (int i = 0; i < 4; ++i) {
     s.Press("Space");
     s.Press("Enter");
   }
-  for (std::string_view a : {"blocky", "4 years", "yes", "", "", "", "pixel", "1 year", "no", "", "", "", "ZEPA",
-                             "iCE"}) {
+  for (std::string_view a :
+       {"blocky", "4 years", "yes", "", "", "", "pixel", "1 year", "no", "", "", "", "ZEPA", "iCE"}) {
     Answer(s, a);
   }
   for (std::string_view a : {"pascal, asm", "5 years", "a day", "b1", "b2", "b3", "b4", "b5"}) Answer(s, a);

@@ -28,8 +28,10 @@ int DelayProgram(Machine& m) {
 int RetraceProgram(Machine& m) {
   VideoHardware& v = m.video();
   while (m.Now() < kMachineSeconds * kDotsPerSecond) {
-    while (v.In(port::kInputStatus) & status::kVerticalRetrace) {}
-    while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {}
+    while (v.In(port::kInputStatus) & status::kVerticalRetrace) {
+    }
+    while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {
+    }
   }
   return 0;
 }
@@ -42,8 +44,8 @@ void RunFor(benchmark::State& state, int (*program)(Machine&)) {
     session.Wait(kMachineSeconds * 1000 + 1);
     benchmark::DoNotOptimize(session.ExitCode());
   }
-  state.counters["machine_s_per_wall_s"] =
-      benchmark::Counter(kMachineSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["machine_s_per_wall_s"] = benchmark::Counter(
+      kMachineSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_PollingLoop(benchmark::State& state) { RunFor(state, PollingProgram); }

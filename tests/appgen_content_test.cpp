@@ -1,6 +1,12 @@
 // The generator's compiled content against the layout the program relies on:
 // the crunched screens, the font, the logo script and the application file's
 // opening block; and the logo compiler's refusal of broken sources.
+#include "appgen/content/appgen_content.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,12 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "appgen/content/app_file_block.h"
-#include "appgen/content/appgen_content.h"
 #include "appgen/content/logo_script.h"
 #include "effects/crunch.h"
 #include "platform/rom_font.h"
@@ -51,7 +52,9 @@ struct Screen {
   std::string Row(int y) const { return Text(1, y, kColumns); }
 
  private:
-  static std::size_t Offset(int x, int y) { return static_cast<std::size_t>((y - 1) * kColumns + (x - 1)) * 2; }
+  static std::size_t Offset(int x, int y) {
+    return static_cast<std::size_t>((y - 1) * kColumns + (x - 1)) * 2;
+  }
 };
 
 // The mail address is a build setting: read it from the build's cache.
@@ -280,8 +283,7 @@ TEST(GeneratorFont, LettersShareOneBaseline) {
     return lowest;
   };
   const int baseline = lowest_row('A');
-  const std::string_view letters =
-      "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789abcdefhiklmnorstuvwxz";
+  const std::string_view letters = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789abcdefhiklmnorstuvwxz";
   for (const char c : letters) EXPECT_EQ(lowest_row(c), baseline) << "letter " << c;
   for (const char c : std::string_view("gjpqy")) EXPECT_GT(lowest_row(c), baseline) << "letter " << c;
 }
@@ -318,7 +320,8 @@ TEST(LogoScript, HasTheShapeOfTheBuildUp) {
   const auto fast = std::count_if(script.begin(), script.end(), [](auto& s) { return s.flash_ms == 40; });
   EXPECT_EQ(slow, 6);
   EXPECT_EQ(fast, 121);
-  const auto unsettled = std::count_if(script.begin(), script.end(), [](auto& s) { return s.settles.empty(); });
+  const auto unsettled =
+      std::count_if(script.begin(), script.end(), [](auto& s) { return s.settles.empty(); });
   EXPECT_EQ(unsettled, 12);
 }
 
@@ -517,14 +520,30 @@ TEST_F(LogoCompiler, RefusesBrokenSourcesNamingTheLine) {
     line.replace(at, from.size(), to);
   };
   const BrokenSource cases[] = {
-      {"flash delay", [&](auto& l, auto s, auto) { replace(l[s - 1], "\" 40", "\" 50"); return s; },
+      {"flash delay",
+       [&](auto& l, auto s, auto) {
+         replace(l[s - 1], "\" 40", "\" 50");
+         return s;
+       },
        "flash delay must be 40 or 160"},
       {"fragment too long",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 20 10 \"12345678\" 40"; return s; }, "1 to 7 characters"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 20 10 \"12345678\" 40";
+         return s;
+       },
+       "1 to 7 characters"},
       {"empty settle text",
-       [&](auto& l, auto s, auto) { l[s - 1] += " | 20 10 7 \"\""; return s; }, "1 to 7 characters"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] += " | 20 10 7 \"\"";
+         return s;
+       },
+       "1 to 7 characters"},
       {"settle colour",
-       [&](auto& l, auto s, auto) { l[s - 1] += " | 20 10 15 \"x\""; return s; }, "settle colour must be 7 or 8"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] += " | 20 10 15 \"x\"";
+         return s;
+       },
+       "settle colour must be 7 or 8"},
       {"four settles",
        [&](auto& l, auto s, auto) {
          l[s - 1] = "step 20 10 \"ab\" 40 | 20 10 7 \"a\" | 20 10 7 \"a\" | 20 10 7 \"a\" | 20 10 7 \"a\"";
@@ -532,23 +551,58 @@ TEST_F(LogoCompiler, RefusesBrokenSourcesNamingTheLine) {
        },
        "at most 3 settle writes"},
       {"left of the area",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 15 10 \"ab\" 40"; return s; }, "leave the logo area"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 15 10 \"ab\" 40";
+         return s;
+       },
+       "leave the logo area"},
       {"past column 68",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 67 10 \"abc\" 40"; return s; }, "leave the logo area"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 67 10 \"abc\" 40";
+         return s;
+       },
+       "leave the logo area"},
       {"below the area",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 20 17 \"ab\" 40"; return s; }, "outside the logo area"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 20 17 \"ab\" 40";
+         return s;
+       },
+       "outside the logo area"},
       {"unterminated quote",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 20 10 \"ab 40"; return s; }, "unterminated"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 20 10 \"ab 40";
+         return s;
+       },
+       "unterminated"},
       {"not a number",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step twenty 10 \"ab\" 40"; return s; }, "must be a number"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step twenty 10 \"ab\" 40";
+         return s;
+       },
+       "must be a number"},
       {"unmappable character",
-       [&](auto& l, auto s, auto) { l[s - 1] = "step 20 10 \"\xE2\x82\xAC\" 40"; return s; }, "code page 437"},
+       [&](auto& l, auto s, auto) {
+         l[s - 1] = "step 20 10 \"\xE2\x82\xAC\" 40";
+         return s;
+       },
+       "code page 437"},
       {"a step missing",
-       [&](auto& l, auto s, auto) { l.erase(l.begin() + (s - 1)); return l.size(); }, "126 steps, not 127"},
+       [&](auto& l, auto s, auto) {
+         l.erase(l.begin() + (s - 1));
+         return l.size();
+       },
+       "126 steps, not 127"},
       {"a step too many",
-       [&](auto& l, auto s, auto) { l.push_back(l[s - 1]); return l.size(); }, "more than 127 steps"},
+       [&](auto& l, auto s, auto) {
+         l.push_back(l[s - 1]);
+         return l.size();
+       },
+       "more than 127 steps"},
       {"short picture row",
-       [&](auto& l, auto, auto p) { l[p] = l[p].substr(0, l[p].size() - 2) + "|"; return p + 1; },
+       [&](auto& l, auto, auto p) {
+         l[p] = l[p].substr(0, l[p].size() - 2) + "|";
+         return p + 1;
+       },
        "holds 52 cells"},
       {"bad shade mark",
        [&](auto& l, auto, auto p) {

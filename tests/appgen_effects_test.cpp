@@ -99,15 +99,17 @@ TEST_F(TextEffects, HeadersSlideOutOfTheirBracket) {
     std::vector<std::string> looks;
     hooks.on_time = [&](Machine&) {
       const std::string now = Cells(c.left_x, c.y, n + 2);
-      if (now.front() == '[' && now.back() == ']' && (looks.empty() || looks.back() != now)) looks.push_back(now);
+      if (now.front() == '[' && now.back() == ']' && (looks.empty() || looks.back() != now))
+        looks.push_back(now);
     };
     ExpectTakesMs(n * 80.0, [&] { c.reveal(m, c.left_x, c.y, right_x, c.y, 15); });
     hooks.on_time = nullptr;
     ASSERT_EQ(static_cast<int>(looks.size()), n + 1);
     for (int k = 1; k <= n; ++k) {
       const std::string blanks(static_cast<std::size_t>(n - k), ' ');
-      const std::string shown = c.from_left ? std::string(c.text.substr(static_cast<std::size_t>(n - k))) + blanks
-                                            : blanks + std::string(c.text.substr(0, static_cast<std::size_t>(k)));
+      const std::string shown = c.from_left
+                                    ? std::string(c.text.substr(static_cast<std::size_t>(n - k))) + blanks
+                                    : blanks + std::string(c.text.substr(0, static_cast<std::size_t>(k)));
       EXPECT_EQ(looks[static_cast<std::size_t>(k)], "[" + shown + "]") << "step " << k;
     }
     EXPECT_EQ(Fg(c.left_x, c.y), 8);
@@ -198,9 +200,9 @@ TEST_F(TextEffects, PressEnterPromptFinishesTheFadeDuringWhichTheKeyCame) {
 constexpr content::SettleWrite kPartSettle[] = {{21, 6, 7, "c"}};
 constexpr content::SettleWrite kCoverSettle[] = {{18, 9, 8, "XY"}};
 constexpr content::LogoStep kFixtureScript[] = {
-    {17, 9, "ab", 40, {}},                // no settle: stays white
-    {20, 6, "bcd", 40, kPartSettle},      // only the middle cell settles
-    {18, 9, "XY", 160, kCoverSettle},     // covers a cell of the first step
+    {17, 9, "ab", 40, {}},             // no settle: stays white
+    {20, 6, "bcd", 40, kPartSettle},   // only the middle cell settles
+    {18, 9, "XY", 160, kCoverSettle},  // covers a cell of the first step
 };
 
 // The white flash (two 62-frame range fades), three flashes per step, seven name passes.
@@ -230,7 +232,8 @@ TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
   EXPECT_EQ(Fg(21, 6), 7);
   EXPECT_EQ(Fg(22, 6), 15);
 
-  EXPECT_EQ(Cells(27, kNameRow, 29), "Zen#Eternals#Pathfinders#Arcs") << "the blanks between words are never written";
+  EXPECT_EQ(Cells(27, kNameRow, 29), "Zen#Eternals#Pathfinders#Arcs")
+      << "the blanks between words are never written";
   for (int x : {27, 31, 40, 52}) EXPECT_EQ(Fg(x, kNameRow), 15) << "initial at " << x;
   for (int x : {28, 29, 32, 38, 41, 50, 53, 55}) EXPECT_EQ(Fg(x, kNameRow), 7) << "rest at " << x;
 
@@ -246,7 +249,8 @@ TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
   LogoBuildUp(m, p, kFixtureScript);
   const ScreenImage undisturbed = m.text().Image();
   m.video().SetMode3();
-  for (std::uint8_t ch : {std::uint8_t{'q'}, std::uint8_t{13}, std::uint8_t{27}}) m.PushKeyToBuffer({0x10, ch});
+  for (std::uint8_t ch : {std::uint8_t{'q'}, std::uint8_t{13}, std::uint8_t{27}})
+    m.PushKeyToBuffer({0x10, ch});
   hooks.on_time = [&, posted = false](Machine& mm) mutable {
     if (!posted && mm.Now() > 3 * kDotsPerFrame * 62) {
       mm.PostKey({0x39, 32});

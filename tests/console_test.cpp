@@ -124,7 +124,8 @@ TEST_F(ConsoleTest, GotoXYOutsideTheWindowIsIgnored) {
 
 TEST_F(ConsoleTest, WindowWithBadCornersIsIgnored) {
   c.Window(5, 5, 20, 10);
-  const int bad[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}};
+  const int bad[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+                        {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}};
   for (const auto& w : bad) {
     c.Window(w[0], w[1], w[2], w[3]);
     EXPECT_EQ(m.console().State().window_x1, 5);

@@ -36,16 +36,45 @@ void IntoGeneratorMenu(HeadlessSession& s) {
 
 const BreakCase kCases[] = {
     {"reader_raster_band", "zepamag", [](HeadlessSession& s) { s.Idle(); }},
-    {"reader_start_fade", "zepamag", [](HeadlessSession& s) { s.Idle(); s.Key("Enter"); s.Wait(1200); }},
+    {"reader_start_fade", "zepamag",
+     [](HeadlessSession& s) {
+       s.Idle();
+       s.Key("Enter");
+       s.Wait(1200);
+     }},
     {"reader_menu", "zepamag", IntoReaderMenu},
-    {"reader_page_fade", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Key("Enter"); s.Wait(300); }},
-    {"reader_page", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Press("Enter"); }},
-    {"reader_list_page", "zepamag", [](HeadlessSession& s) { IntoReaderMenu(s); s.Press("Down"); s.Press("Enter"); }},
+    {"reader_page_fade", "zepamag",
+     [](HeadlessSession& s) {
+       IntoReaderMenu(s);
+       s.Key("Enter");
+       s.Wait(300);
+     }},
+    {"reader_page", "zepamag",
+     [](HeadlessSession& s) {
+       IntoReaderMenu(s);
+       s.Press("Enter");
+     }},
+    {"reader_list_page", "zepamag",
+     [](HeadlessSession& s) {
+       IntoReaderMenu(s);
+       s.Press("Down");
+       s.Press("Enter");
+     }},
     {"generator_logo", "zepaapp", [](HeadlessSession& s) { s.Wait(6000); }},
     {"generator_prompt", "zepaapp", [](HeadlessSession& s) { s.Idle(); }},
-    {"generator_menu_fade", "zepaapp", [](HeadlessSession& s) { s.Idle(); s.Key("Enter"); s.Wait(300); }},
+    {"generator_menu_fade", "zepaapp",
+     [](HeadlessSession& s) {
+       s.Idle();
+       s.Key("Enter");
+       s.Wait(300);
+     }},
     {"generator_menu", "zepaapp", IntoGeneratorMenu},
-    {"generator_field", "zepaapp", [](HeadlessSession& s) { IntoGeneratorMenu(s); s.Press("Esc"); s.Type("half a han"); }},
+    {"generator_field", "zepaapp",
+     [](HeadlessSession& s) {
+       IntoGeneratorMenu(s);
+       s.Press("Esc");
+       s.Type("half a han");
+     }},
 };
 
 class CtrlBreakTest : public ::testing::TestWithParam<BreakCase> {

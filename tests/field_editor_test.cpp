@@ -1,5 +1,7 @@
 // EditField: key sequences against the resulting text, the field's cells and
 // the cursor; the insert mode and the cursor shapes it sets.
+#include "appgen/field_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "appgen/field_editor.h"
 #include "platform/machine.h"
 
 namespace zepa {
@@ -31,11 +32,12 @@ std::deque<Keystroke> ParseKeys(std::string_view text) {
     Keystroke key;
   };
   static const std::vector<Named> kNamed{
-      {"Enter", {0x1C, 13}}, {"Esc", {0x01, 27}},    {"BS", {0x0E, 8}},      {"Tab", {0x0F, 9}},
-      {"Home", {scan::kHome, 0}}, {"End", {scan::kEnd, 0}}, {"Left", {scan::kLeft, 0}},
-      {"Right", {scan::kRight, 0}}, {"Up", {scan::kUp, 0}}, {"Down", {scan::kDown, 0}},
-      {"PgUp", {scan::kPgUp, 0}}, {"PgDn", {scan::kPgDn, 0}}, {"Ins", {scan::kIns, 0}},
-      {"Del", {scan::kDel, 0}},   {"F1", {0x3B, 0}},     {"F10", {0x44, 0}},
+      {"Enter", {0x1C, 13}},      {"Esc", {0x01, 27}},          {"BS", {0x0E, 8}},
+      {"Tab", {0x0F, 9}},         {"Home", {scan::kHome, 0}},   {"End", {scan::kEnd, 0}},
+      {"Left", {scan::kLeft, 0}}, {"Right", {scan::kRight, 0}}, {"Up", {scan::kUp, 0}},
+      {"Down", {scan::kDown, 0}}, {"PgUp", {scan::kPgUp, 0}},   {"PgDn", {scan::kPgDn, 0}},
+      {"Ins", {scan::kIns, 0}},   {"Del", {scan::kDel, 0}},     {"F1", {0x3B, 0}},
+      {"F10", {0x44, 0}},
   };
   std::deque<Keystroke> out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -93,7 +95,8 @@ class FieldEditorTest : public ::testing::Test {
   void ExpectFieldShows(const std::string& text, int max_len) {
     for (int i = 0; i < max_len; ++i) {
       const int x = kFieldX + i;
-      const std::uint8_t want = i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : kFieldDot;
+      const std::uint8_t want =
+          i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : kFieldDot;
       EXPECT_EQ(Char(x), want) << "field cell " << i + 1;
       EXPECT_EQ(Attr(x), kFieldColour) << "field cell " << i + 1;
     }

@@ -108,9 +108,11 @@ TEST(HeadlessSessionTest, RunningToTheEndWhilePollingForAKeyStopsTheProgram) {
 }
 
 TEST(HeadlessSessionTest, TheTimeLimitStopsABusyProgram) {
-  HeadlessSession s([](Machine& m) -> int {
-    for (;;) m.console().Delay(10);
-  }, 2000 * kDotsPerMs);
+  HeadlessSession s(
+      [](Machine& m) -> int {
+        for (;;) m.console().Delay(10);
+      },
+      2000 * kDotsPerMs);
   s.Idle();
   EXPECT_TRUE(s.Ended());
   EXPECT_EQ(s.Reason(), StopReason::kTimeLimit);
@@ -156,8 +158,8 @@ using RunResult = test::ZepaRunResult;
 
 RunResult RunScript(const std::string& args, const std::string& script) {
   // Tests run in parallel processes: each gets files of its own.
-  return test::RunZepaRunIn(ScratchRoot() + ::testing::UnitTest::GetInstance()->current_test_info()->name(), args,
-                            script);
+  return test::RunZepaRunIn(ScratchRoot() + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                            args, script);
 }
 
 TEST(ZepaRunTest, ABadScriptLineIsReportedWithItsNumberBeforeAnythingRuns) {
@@ -231,7 +233,8 @@ TEST(ZepaRunTest, TheSameScriptGivesByteIdenticalDumps) {
 TEST(ZepaRunTest, DumpsAfterTheProgramEndedShowTheFinalState) {
   const std::string dir = ScratchRoot() + "/zepa_run_final";
   // Quit from the generator's menu: Up from entry 1 stays, Down four times reaches Quit.
-  const RunResult r = RunIn(dir, "zepaapp", "idle\nkey Enter\nidle\nkey Down x4\nkey Enter\nidle\nkey a\nwait 10\nstate s.json\n");
+  const RunResult r = RunIn(
+      dir, "zepaapp", "idle\nkey Enter\nidle\nkey Down x4\nkey Enter\nidle\nkey a\nwait 10\nstate s.json\n");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("exit 0 at "), std::string::npos) << r.out;
   EXPECT_NE(ReadFile(dir + "/s.json").find("\"exited\": 0"), std::string::npos);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "appgen/content/prompts.h"
 #include "effects/crunch_encoder.h"
 #include "effects/cursor.h"
 #include "effects/keys.h"
 #include "effects/raster_intro.h"
-#include "appgen/content/prompts.h"
 #include "effects/smash_prompt.h"
 #include "effects/text_mode.h"
 #include "platform/machine.h"

@@ -2,9 +2,8 @@
 // exit code or with the program waiting for a key, never by the time limit;
 // the generator writes only complete applications, only into its directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +28,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string>& KeyNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> n = {"Enter", "Esc",  "Space", "Backspace", "Tab", "Up",  "Down",
-                                  "Left",  "Right", "Home", "End",       "PgUp", "PgDn", "Ins", "Del"};
+    std::vector<std::string> n = {"Enter", "Esc",  "Space", "Backspace", "Tab",  "Up",  "Down", "Left",
+                                  "Right", "Home", "End",   "PgUp",      "PgDn", "Ins", "Del"};
     for (int f = 1; f <= 10; ++f) n.push_back("F" + std::to_string(f));
     return n;
   }();
@@ -42,9 +41,11 @@ const std::vector<std::string>& KeyNames() {
 std::string RandomKey(std::mt19937& rng, int break_one_in) {
   std::uniform_int_distribution<int> pick(0, 99);
   const int roll = pick(rng);
-  if (break_one_in > 0 && std::uniform_int_distribution<int>(0, break_one_in - 1)(rng) == 0) return "CtrlBreak";
+  if (break_one_in > 0 && std::uniform_int_distribution<int>(0, break_one_in - 1)(rng) == 0)
+    return "CtrlBreak";
   if (roll < 25) return "Enter";
-  if (roll < 35) return std::vector<std::string>{"Down", "Up", "Space", "Esc"}[static_cast<std::size_t>(roll % 4)];
+  if (roll < 35)
+    return std::vector<std::string>{"Down", "Up", "Space", "Esc"}[static_cast<std::size_t>(roll % 4)];
   if (roll < 60) return KeyNames()[std::uniform_int_distribution<std::size_t>(0, KeyNames().size() - 1)(rng)];
   return "code " + std::to_string(std::uniform_int_distribution<int>(0, 255)(rng));
 }
@@ -91,7 +92,8 @@ class InScratchDirectory : public ::testing::Test {
       ASSERT_TRUE(entry.is_regular_file()) << entry.path();
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name.ends_with("-zepa.app")) << "left behind: " << name;
-      EXPECT_TRUE(test::ReadFile(entry.path()).ends_with(std::string(31, ' ') + "[eof]\r\n")) << name << " is incomplete";
+      EXPECT_TRUE(test::ReadFile(entry.path()).ends_with(std::string(31, ' ') + "[eof]\r\n"))
+          << name << " is incomplete";
     }
   }
 
@@ -109,7 +111,8 @@ TEST_F(KeystreamFuzz, TheGeneratorSurvivesRandomKeys) {
     const FuzzRun run = RunStream(*generator, seed, 3000, seed % 3 == 0 ? 1500 : 0);
     EXPECT_NE(run.reason, StopReason::kTimeLimit) << "seed " << seed;
     if (run.exit_code) {
-      EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 255) << "seed " << seed << " exit " << *run.exit_code;
+      EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 255)
+          << "seed " << seed << " exit " << *run.exit_code;
     }
     applications += run.exit_code == 0;
   }
@@ -147,8 +150,8 @@ TEST_F(KeystreamFuzz, ZepaRunScriptsOfRandomKeysEndOrWait) {
     if (!ProgramByName(program)) continue;
     for (std::uint32_t seed = 101; seed <= 104; ++seed) {
       std::ofstream(outer_ / "work" / "script.txt") << RandomScript(seed, 1500);
-      const std::string command = "cd '" + (outer_ / "work").string() + "' && '" + zepa_run + "' --max-ms 3600000 " +
-                                  program + " script.txt > out.txt 2>&1";
+      const std::string command = "cd '" + (outer_ / "work").string() + "' && '" + zepa_run +
+                                  "' --max-ms 3600000 " + program + " script.txt > out.txt 2>&1";
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status)) << program << " seed " << seed;
       std::ifstream out(outer_ / "work" / "out.txt");

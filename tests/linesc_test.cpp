@@ -1,7 +1,6 @@
 // linesc, the line-list compiler: what it makes of good sources, and the
 // file:line errors it gives for broken ones.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -37,8 +36,8 @@ class LinescTest : public ::testing::Test {
   }
 
   RunResult Compile(const fs::path& source, const fs::path& out) {
-    const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/linesc '" + source.string() +
-                                "' '" + out.string() + "' kTestLines 2>&1";
+    const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/linesc '" + source.string() + "' '" +
+                                out.string() + "' kTestLines 2>&1";
     return zepa::test::RunCommand(command);
   }
 
@@ -92,9 +91,15 @@ TEST_F(LinescTest, KeepsBlanksAndBarsAndMapsToCodePage437) {
   ASSERT_EQ(result.exit_code, 0) << result.output;
   const std::string cpp = ReadFile(out);
   EXPECT_NE(cpp.find("extern const std::span<const std::string_view> kTestLines;"), std::string::npos);
-  const std::vector<std::string> expected = {
-      "  leading and trailing  ", "", "a|b", "\"quoted\" \\back\\", "\xF7" "1\xF9" "7\xB0\xDB",
-      "# not a comment", "\x82"};
+  const std::vector<std::string> expected = {"  leading and trailing  ",
+                                             "",
+                                             "a|b",
+                                             "\"quoted\" \\back\\",
+                                             "\xF7"
+                                             "1\xF9"
+                                             "7\xB0\xDB",
+                                             "# not a comment",
+                                             "\x82"};
   EXPECT_EQ(DecodeGeneratedLines(cpp), expected);
 }
 

@@ -1,8 +1,8 @@
 // Long runs in the headless host: an hour of machine time at each program's
 // menu, with memory staying flat and machine time exact to the frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,6 @@
 // redraws, the intro's row codes), and the two content compilers, fontc and
 // screenc, on good and broken sources.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -141,7 +140,8 @@ TEST(ContentsScreen, MenuAreaIsBlankBlueOnBlackInsideABox) {
 TEST(ContentsScreen, CarriesTheEmblemAndATitleBar) {
   const std::string emblem{static_cast<char>(179), static_cast<char>(195), static_cast<char>(180)};
   bool found = false;
-  for (int row = 1; row <= 25; ++row) found = found || RowText(kContentsScreen, row).find(emblem) != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    found = found || RowText(kContentsScreen, row).find(emblem) != std::string::npos;
   EXPECT_TRUE(found);
   const std::string bar = RowText(kContentsScreen, 1) + RowText(kContentsScreen, 2);
   EXPECT_NE(bar.find("ZEPA"), std::string::npos);
@@ -342,8 +342,8 @@ class CompilerTest : public ::testing::Test {
 
   RunResult Fontc(std::string_view sheet) {
     const fs::path source = Write("sheet.txt", sheet);
-    return Run("fontc '" + source.string() + "' '" + (dir_ / "base.bin").string() + "' '" +
-               Out().string() + "'");
+    return Run("fontc '" + source.string() + "' '" + (dir_ / "base.bin").string() + "' '" + Out().string() +
+               "'");
   }
   RunResult Screenc(std::string_view text, const std::string& extra = "") {
     const fs::path source = Write("screen.txt", text);
@@ -412,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSource{"BadPixel", "glyph 1\n" + Rows(8, "........") + "...x....\n" + Rows(7, "........"), 10,
                      "only '#' and '.'"},
         BrokenSource{"MissingRowsAtEnd", "glyph 1\n" + Rows(10, "........"), 11, "only 10 of 16 rows"},
-        BrokenSource{"MissingRowsBeforeNext", "glyph 1\n" + Rows(4, "........") + "glyph 2\n" + kBlankGlyph, 6,
-                     "only 4 of 16 rows"},
+        BrokenSource{"MissingRowsBeforeNext", "glyph 1\n" + Rows(4, "........") + "glyph 2\n" + kBlankGlyph,
+                     6, "only 4 of 16 rows"},
         BrokenSource{"NotAGlyph", "glph 1\n", 1, "expected `glyph N`"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -422,8 +422,8 @@ TEST_F(CompilerTest, ScreencLaysLayersDefaultsAndTextsOverEachOther) {
       "# a comment\n"
       "default fg=3 bg=1\n"
       "chars\n"
-      "░AB  |\n"   // row 1: the marker keeps the trailing blanks visible
-      "x||\n"      // row 2: a literal '|' before the marker
+      "░AB  |\n"  // row 1: the marker keeps the trailing blanks visible
+      "x||\n"     // row 2: a literal '|' before the marker
       "fg\n"
       "f.2\n"
       "bg\n"

@@ -69,7 +69,8 @@ inline ZepaRunResult RunZepaRunIn(const std::string& dir, const std::string& arg
 // The names of what dir holds, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& dir = ".") {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -6,7 +6,8 @@
 
 namespace zepa::content {
 
-extern const std::span<const std::string_view> kAppFileLogo;     // 10 lines (file lines 2 to 11)
-extern const std::span<const std::string_view> kAppFileCredits;  // 4 lines (file lines 13 to 16), leading blanks included
+extern const std::span<const std::string_view> kAppFileLogo;  // 10 lines (file lines 2 to 11)
+extern const std::span<const std::string_view>
+    kAppFileCredits;  // 4 lines (file lines 13 to 16), leading blanks included
 
 }  // namespace zepa::content

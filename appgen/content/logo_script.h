@@ -14,8 +14,8 @@ struct SettleWrite {
 
 struct LogoStep {
   std::uint8_t x, y;
-  std::string_view fragment;  // code page 437 bytes, 1 to 7
-  std::uint16_t flash_ms;     // 40 or 160
+  std::string_view fragment;             // code page 437 bytes, 1 to 7
+  std::uint16_t flash_ms;                // 40 or 160
   std::span<const SettleWrite> settles;  // 0 to 3
 };
 
