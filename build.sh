@@ -18,7 +18,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpng-dev zlib1g-dev
           console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux
-          man-db groff-base desktop-file-utils dpkg-dev file)
+          man-db groff-base desktop-file-utils dpkg-dev file clang-format)
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES=(lintian)
 
@@ -140,11 +140,12 @@ run_tests() {
   return $status
 }
 
-# The window and terminal tests run the programs in real time; under the
-# sanitizers they are left to the normal build.
+# The window and terminal tests run the programs in real time, and the
+# browser tests run the web build, which no sanitizer changes: under the
+# sanitizers both are left to the normal build.
 sanitize() {
   build build-sanitize -DZEPA_SANITIZE=ON
-  ctest --test-dir build-sanitize -j"$jobs" -LE gui --output-on-failure
+  ctest --test-dir build-sanitize -j"$jobs" -LE 'gui|web' --output-on-failure
 }
 
 # The tests that need no display, built with ThreadSanitizer: the live
@@ -156,7 +157,7 @@ tsan() {
   local fixed_layout=()
   setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
   TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
-    "${fixed_layout[@]}" ctest --test-dir build-tsan -j"$jobs" -LE gui --output-on-failure
+    "${fixed_layout[@]}" ctest --test-dir build-tsan -j"$jobs" -LE 'gui|web' --output-on-failure
 }
 case "${1:-}" in
   run)
