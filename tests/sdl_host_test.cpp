@@ -333,17 +333,6 @@ TEST_F(WindowHostTest, GeneratorMenuLooksAsHeadlessAndEnterMarksTheEntryThenClos
   EXPECT_EQ(run.exit_code(), 255) << run.Log();
 }
 
-// The personal form's nine answers, each ended with Enter: about 150 keys.
-const char* const kFormAnswers[] = {"Zed Zebra the Third",
-                                    "ZZ",
-                                    "Zoe Quentin Public",
-                                    "zed.zebra@zepa.example.org",
-                                    "555-0142",
-                                    "555-0199",
-                                    "12 Sample Lane, Flat 3",
-                                    "Exampleton Upper Town",
-                                    "EX 01234 Examplia"};
-
 TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
   const auto prompt = HeadlessPicture("zepaapp", "idle\n", dir_, "prompt");
   const auto form =
@@ -361,7 +350,7 @@ TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
   // one xdotool run presses all the answers' keys and the Enters between them.
   std::string burst =
       "DISPLAY=" + server_->display() + " xdotool windowfocus --sync " + run.Window() + " key --delay 0";
-  for (const char* answer : kFormAnswers) {
+  for (const char* answer : test::kPersonalFormAnswers) {
     for (const char* c = answer; *c != 0; ++c) {
       switch (*c) {
         case ' ':

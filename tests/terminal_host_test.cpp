@@ -333,17 +333,6 @@ TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
 }
 
-// The personal form's nine answers, each ended with Enter.
-const char* const kAnswers[] = {"Zed Zebra the Third",
-                                "ZZ",
-                                "Zoe Quentin Public",
-                                "zed.zebra@zepa.example.org",
-                                "555-0142",
-                                "555-0199",
-                                "12 Sample Lane, Flat 3",
-                                "Exampleton Upper Town",
-                                "EX 01234 Examplia"};
-
 TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {
   SKIP_WITHOUT("zepaapp");
   // The same keys headless, in a directory of its own for its application file.
@@ -355,7 +344,7 @@ TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {
     generator.Idle();  // the logo has been built and the prompt waits
     generator.Press("Enter");
     generator.Press("Esc");  // start the application with no position chosen
-    for (const char* answer : kAnswers) {
+    for (const char* answer : test::kPersonalFormAnswers) {
       generator.Type(answer);
       generator.Press("Enter");
     }
@@ -376,7 +365,7 @@ TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {
   std::this_thread::sleep_for(300ms);
   // All of it in one write, as a paste delivers it: about 150 keys.
   std::string paste;
-  for (const char* answer : kAnswers) paste += std::string(answer) + "\\r";
+  for (const char* answer : test::kPersonalFormAnswers) paste += std::string(answer) + "\\r";
   run.Tmux("send-keys -t run -l \"$(printf '" + paste + "')\"");
   ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Send your app"); }, 20s))
       << run.Text();

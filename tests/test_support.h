@@ -158,4 +158,17 @@ struct Random {
   }
 };
 
+// The generator's personal form answered whole, nine answers that each end
+// with Enter: about 150 keys, far more than the BIOS buffer's 15, for the
+// tests that paste them into a live host at once.
+inline constexpr const char* kPersonalFormAnswers[] = {"Zed Zebra the Third",
+                                                       "ZZ",
+                                                       "Zoe Quentin Public",
+                                                       "zed.zebra@zepa.example.org",
+                                                       "555-0142",
+                                                       "555-0199",
+                                                       "12 Sample Lane, Flat 3",
+                                                       "Exampleton Upper Town",
+                                                       "EX 01234 Examplia"};
+
 }  // namespace zepa::test
