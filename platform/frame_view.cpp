@@ -170,4 +170,14 @@ LineSet ChangedLines(const FrameCapture& a, const FrameCapture& b) {
   return lines;
 }
 
+std::optional<std::uint64_t> FramesUntilBlink(const FrameCapture& shown, std::uint64_t horizon) {
+  FrameCapture later = shown;
+  for (std::uint64_t ahead = 1; ahead <= horizon; ++ahead) {
+    later.number = shown.number + ahead;
+    later.start = shown.start + static_cast<Dots>(ahead) * kDotsPerFrame;
+    if (!SamePicture(shown, later)) return ahead;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zepa

@@ -65,6 +65,11 @@ FrameDifference Difference(const FrameCapture& a, const FrameCapture& b);
 // True when the two frames make the same picture: nothing that shows differs.
 bool SamePicture(const FrameCapture& a, const FrameCapture& b);
 
+// How many frames after `shown` its picture changes by itself, the screen
+// left as it is (the next blink of the cursor or of blinking text), looking
+// at most `horizon` frames ahead.
+std::optional<std::uint64_t> FramesUntilBlink(const FrameCapture& shown, std::uint64_t horizon);
+
 // The displayed lines (0..399) whose pixels may differ between the two
 // frames: the line's text row, its glyph rows, the text colours at its start
 // (the frame's DAC with the writes up to it), the cursor's lines and the

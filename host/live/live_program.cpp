@@ -15,17 +15,6 @@ constexpr std::uint64_t kLongestSleepFrames = 64;
 
 Dots NextFrameBoundary(Dots t) { return (t / kDotsPerFrame + 1) * kDotsPerFrame; }
 
-// How many frames after `shown` the picture changes by itself, the screen
-// left as it is: the next blink of the cursor or of blinking text.
-std::optional<std::uint64_t> FramesUntilBlink(const FrameCapture& shown) {
-  FrameCapture later = shown;
-  for (std::uint64_t ahead = 1; ahead <= kLongestSleepFrames; ++ahead) {
-    later.number = shown.number + ahead;
-    later.start = shown.start + static_cast<Dots>(ahead) * kDotsPerFrame;
-    if (!SamePicture(shown, later)) return ahead;
-  }
-  return std::nullopt;
-}
 }  // namespace
 
 LiveProgram::LiveProgram(ProgramFn program, LiveListeners listeners, WallClock* clock)
@@ -169,7 +158,7 @@ Dots LiveProgram::NextVisibleChange(const Machine& m) const {
   const Dots frame_end = NextFrameBoundary(m.Now());
   const FrameCapture& shown = m.LastFrame();
   if (m.FramesCompleted() == 0 || !SamePicture(shown, m.Snapshot())) return frame_end;
-  const std::uint64_t ahead = FramesUntilBlink(shown).value_or(kLongestSleepFrames);
+  const std::uint64_t ahead = FramesUntilBlink(shown, kLongestSleepFrames).value_or(kLongestSleepFrames);
   return std::max(frame_end, shown.start + static_cast<Dots>(ahead + 1) * kDotsPerFrame);
 }
 

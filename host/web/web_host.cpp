@@ -18,11 +18,9 @@ constexpr Dots kAheadSlack = kDotsPerFrame;
 constexpr Dots kBehindLimit = 250 * kDotsPerMs;
 // The page gets its turn at least this often even when the machine is behind.
 constexpr double kLongestTurnGapMs = 50;
-// A program blocked on a key looks again at least this often: the cursor's
-// blink phase changes every 8 frames; with nothing blinking, only the music
-// needs feeding.
-constexpr int kBlinkFrames = 8;
-constexpr int kStillFrames = 16;
+// A program blocked on a key looks again at its screen's next blink, and with
+// nothing blinking at least this often, in frames: only the music needs feeding.
+constexpr std::uint64_t kStillFrames = 16;
 // How much music is queued ahead of the audio output, and the most rendered at once.
 constexpr double kAudioLeadFrames = kSampleRateHz * 0.35;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
@@ -116,8 +114,9 @@ void WebHost::WaitForKey(Machine& m) {
   if (!input_waiting_) {
     idle_ = true;
     const FrameCapture& frame = m.LastFrame();
-    const int frames = CursorOf(frame).drawn || AnythingBlinks(frame.text) ? kBlinkFrames : kStillFrames;
-    const Dots next_look = (m.Now() / kDotsPerFrame / frames + 1) * frames * kDotsPerFrame;
+    const std::uint64_t ahead = FramesUntilBlink(frame, kStillFrames).value_or(kStillFrames);
+    const Dots next_frame = (m.Now() / kDotsPerFrame + 1) * kDotsPerFrame;
+    const Dots next_look = std::max(next_frame, frame.start + static_cast<Dots>(ahead + 1) * kDotsPerFrame);
     GiveTurn(WallMsOf(next_look) - web_page::NowMs());
   }
   input_waiting_ = false;
