@@ -219,11 +219,11 @@ std::uint32_t DacColour(const Machine& machine, int text_colour) {
                                     DacTo8Bit(machine.dac().Entries()[entry + 2]));
 }
 
-#define SKIP_WITHOUT(program) \
+#define SKIP_WITHOUT_TMUX() \
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed"
 
 TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCleanly) {
-  SKIP_WITHOUT("zepamag");
+  SKIP_WITHOUT_TMUX();
   HeadlessSession reader(*ProgramByName("zepamag"));
   reader.Idle();
 
@@ -285,7 +285,7 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
 }
 
 TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheWholeLastScreenStays) {
-  SKIP_WITHOUT("zepamag");
+  SKIP_WITHOUT_TMUX();
   HeadlessSession reader(*ProgramByName("zepamag"));
   reader.Idle();
   reader.Press("Space");
@@ -305,7 +305,7 @@ TEST(TerminalHost, CtrlCIsCtrlBreakExitCode255AndTheWholeLastScreenStays) {
 }
 
 TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
-  SKIP_WITHOUT("zepamag");
+  SKIP_WITHOUT_TMUX();
   TerminalRun run("zepamag", 80, 25);
   std::this_thread::sleep_for(1s);
   const int pid = run.ProgramPid();
@@ -316,7 +316,7 @@ TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
 }
 
 TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
-  SKIP_WITHOUT("zepamag");
+  SKIP_WITHOUT_TMUX();
   TerminalRun run("zepamag", 80, 25);
   const std::string output = run.Dir() + "/output";
   run.Tmux("pipe-pane -t run -o 'cat >> " + output + "'");
@@ -334,7 +334,7 @@ TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
 }
 
 TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {
-  SKIP_WITHOUT("zepaapp");
+  SKIP_WITHOUT_TMUX();
   // The same keys headless, in a directory of its own for its application file.
   const std::filesystem::path scratch = test::MakeTempDir("zepa-terminal-paste-");
   ASSERT_FALSE(scratch.empty());
