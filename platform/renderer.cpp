@@ -1,6 +1,8 @@
 #include "platform/renderer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zepa {
@@ -83,6 +85,58 @@ void DrawLine(const FrameCapture& frame, const TextColours& colours, const std::
   }
 }
 
+// Runs of one line, neighbours joined when they have the same pixel.
+class RunBuilder {
+ public:
+  explicit RunBuilder(PixelRun* runs) : runs_(runs) {}
+  void Add(int end, Pixel pixel) {
+    if (count_ > 0 && runs_[count_ - 1].rgba == pixel) {
+      runs_[count_ - 1].end = static_cast<std::uint16_t>(end);
+    } else {
+      runs_[count_++] = PixelRun{static_cast<std::uint16_t>(end), pixel};
+    }
+  }
+  int count() const { return count_; }
+
+ private:
+  PixelRun* runs_;
+  int count_ = 0;
+};
+
+// The same pixels as DrawLine, as runs: a blank or solid cell row is one.
+int DrawLineRuns(const FrameCapture& frame, const TextColours& colours,
+                 const std::optional<CursorSpan>& cursor, bool blink_off, int y, PixelRun* runs) {
+  const int row = y / kCellLines;
+  const int line = y % kCellLines;
+  const std::uint8_t* cells = frame.text.data() + row * kColumns * 2;
+  RunBuilder out(runs);
+  for (int column = 0, x = 0; column < kColumns; ++column, x += kCellWidth) {
+    const std::uint8_t ch = cells[column * 2];
+    const std::uint8_t attribute = cells[column * 2 + 1];
+    const Pixel fg = colours.pixel[attribute & 0x0F];
+    const Pixel bg = colours.pixel[(attribute >> 4) & 0x07];
+    const bool hide_glyph = blink_off && Blinks(attribute);
+    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
+    if (cursor && cursor->Covers(row, column, line)) {
+      out.Add(x + kCellWidth, fg);
+    } else if (bits == 0 || fg == bg) {
+      out.Add(x + kCellWidth, bg);
+    } else {
+      // The nine dots, leftmost in the top bit, taken a run of equal dots at a time.
+      const unsigned ninth = RepeatsEighthColumn(ch) ? (bits & 1u) : 0u;
+      std::uint32_t dots = ((std::uint32_t{bits} << 1) | ninth) << (32 - kCellWidth);
+      for (int dot = 0; dot < kCellWidth;) {
+        const bool on = (dots >> 31) != 0;
+        const int length = std::min(on ? std::countl_one(dots) : std::countl_zero(dots), kCellWidth - dot);
+        dot += length;
+        out.Add(x + dot, on ? fg : bg);
+        dots <<= length;
+      }
+    }
+  }
+  return out.count();
+}
+
 }  // namespace
 
 std::uint8_t DacTo8Bit(std::uint8_t v6) {
@@ -105,6 +159,22 @@ void RenderLines(const FrameCapture& frame, const LineSet& lines, std::uint8_t* 
     if (!lines[static_cast<std::size_t>(y)]) continue;
     DrawLine(frame, colours, cursor, blink_off, y, line_pixels);
     std::memcpy(rgba + static_cast<std::size_t>(y) * kPictureWidth * 4, line_pixels, sizeof line_pixels);
+  }
+}
+
+void RenderLineRuns(const FrameCapture& frame, const LineSet& lines, const LineRunsFn& each) {
+  TextColours colours(frame.dac);
+  const std::optional<CursorSpan> cursor = VisibleCursor(frame);
+  const bool blink_off = !BlinkingTextShown(frame.number);
+  auto next_write = frame.dac_writes.begin();
+  PixelRun runs[kPictureWidth];
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (; next_write != frame.dac_writes.end() && next_write->line <= y; ++next_write) {
+      colours.Apply(*next_write);
+    }
+    if (!lines[static_cast<std::size_t>(y)]) continue;
+    const int count = DrawLineRuns(frame, colours, cursor, blink_off, y, runs);
+    each(y, std::span<const PixelRun>(runs, static_cast<std::size_t>(count)));
   }
 }
 

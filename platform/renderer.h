@@ -1,6 +1,8 @@
 #pragma once
 // Turns a frame capture into the picture the monitor showed: 720x400 RGBA.
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/frame.h"
@@ -26,5 +28,19 @@ void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba);
 std::vector<std::uint8_t> RenderFrame(const FrameCapture& frame);
 // Draws only the lines in `lines`, leaving the others of `rgba` as they were.
 void RenderLines(const FrameCapture& frame, const LineSet& lines, std::uint8_t* rgba);
+
+// A stretch of one line in one colour: the pixel as RenderFrame stores it
+// (R, G, B, A bytes in memory order) and one past its last column.
+struct PixelRun {
+  std::uint16_t end = 0;
+  std::uint32_t rgba = 0;
+  bool operator==(const PixelRun&) const = default;
+};
+// Each line in `lines`, top to bottom, as the runs that make its pixels, left
+// to right; neighbouring runs differ, so two lines' runs are equal exactly
+// when their pixels are. A text line is mostly blank cells: a few dozen runs
+// say what 720 pixels would.
+using LineRunsFn = std::function<void(int line, std::span<const PixelRun> runs)>;
+void RenderLineRuns(const FrameCapture& frame, const LineSet& lines, const LineRunsFn& each);
 
 }  // namespace zepa

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/png_writer.h"
 #include "platform/rom_font.h"
@@ -261,6 +262,59 @@ TEST(Renderer, FixtureScreenMatchesGoldenInBothBlinkPhases) {
   ExpectMatchesGolden(RenderFrame(frame), "renderer_fixture_blink_on.png");
   frame.number = 16;  // blink off, cursor on
   ExpectMatchesGolden(RenderFrame(frame), "renderer_fixture_blink_off.png");
+}
+
+// Runs are only another spelling of the pixels: expanded, every line of every
+// kind of screen reads as the picture does, and no two neighbours repeat a pixel.
+TEST(Renderer, LineRunsSpellTheSamePixelsAsThePicture) {
+  struct Case {
+    const char* what;
+    FrameCapture frame;
+  };
+  std::vector<Case> cases = {{"a blank screen", BlankFrame()},
+                             {"the fixture, blink on", FixtureScreen()},
+                             {"the fixture, blink off", FixtureScreen()}};
+  cases[2].frame.number = 16;
+  Case raster{"every glyph and attribute under per-line DAC writes", BlankFrame()};
+  for (std::size_t cell = 0; cell < raster.frame.text.size() / 2; ++cell) {
+    raster.frame.text[cell * 2] = static_cast<std::uint8_t>(cell * 7);
+    raster.frame.text[cell * 2 + 1] = static_cast<std::uint8_t>(cell * 13 + 5);
+  }
+  for (std::uint16_t line = 1; line < kPictureHeight; line += 3) {
+    raster.frame.dac_writes.push_back(
+        {line, static_cast<std::uint8_t>(line % 2 ? 0 : 7), static_cast<std::uint8_t>(line & 63), 0, 0});
+  }
+  raster.frame.cursor_start = 0x00;  // a block cursor, all sixteen lines
+  raster.frame.cursor_end = 0x0F;
+  raster.frame.cursor_offset = 24 * kColumns + 79;
+  cases.push_back(raster);
+  LineSet every_other;
+  for (int line = 0; line < kPictureHeight; line += 2) every_other.set(line);
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> picture = RenderFrame(c.frame);
+    std::vector<std::uint8_t> spelled(picture.size(), 0);
+    std::vector<int> lines_seen;
+    RenderLineRuns(c.frame, every_other, [&](int line, std::span<const PixelRun> runs) {
+      lines_seen.push_back(line);
+      int x = 0;
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0)
+          EXPECT_NE(runs[i].rgba, runs[i - 1].rgba) << c.what << ", line " << line << ": runs not joined";
+        EXPECT_GT(runs[i].end, x) << c.what << ", line " << line;
+        for (; x < runs[i].end && x < kPictureWidth; ++x) {
+          std::memcpy(&spelled[(static_cast<std::size_t>(line) * kPictureWidth + x) * 4], &runs[i].rgba, 4);
+        }
+      }
+      EXPECT_EQ(x, kPictureWidth) << c.what << ", line " << line;
+    });
+    ASSERT_EQ(lines_seen.size(), 200u) << c.what;
+    EXPECT_EQ(lines_seen.front(), 0);
+    EXPECT_EQ(lines_seen.back(), 398);
+    for (int line = 0; line < kPictureHeight; line += 2) {
+      const std::size_t at = static_cast<std::size_t>(line) * kPictureWidth * 4;
+      EXPECT_EQ(std::memcmp(&spelled[at], &picture[at], kPictureWidth * 4), 0) << c.what << ", line " << line;
+    }
+  }
 }
 
 TEST(PngWriter, ReportsTheFileItCannotWrite) {

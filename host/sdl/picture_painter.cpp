@@ -10,9 +10,6 @@ namespace zepa {
 
 namespace {
 
-constexpr std::size_t kLineBytes = static_cast<std::size_t>(kPictureWidth) * 4;
-constexpr std::size_t kPictureBytes = kLineBytes * kPictureHeight;
-
 bool Inside(const SDL_Rect& r, int w, int h) {
   return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
 }
@@ -40,41 +37,45 @@ void PicturePainter::SetOutput(int output_w, int output_h, SDL_Rect picture, Pix
   full_ = true;
 }
 
+void PicturePainter::Keep(int line, std::span<const PixelRun> runs) {
+  std::vector<PixelRun>& shown = shown_[static_cast<std::size_t>(line)];
+  const bool changed = !std::equal(runs.begin(), runs.end(), shown.begin(), shown.end());
+  if (changed) shown.assign(runs.begin(), runs.end());
+  changed_[static_cast<std::size_t>(line)] = changed;
+}
+
 std::vector<SDL_Rect> PicturePainter::Paint(const FrameCapture& frame, std::uint8_t* pixels, int pitch) {
   if (!scaler_) return {};
-  if (full_ || !last_frame_ || shown_.size() != kPictureBytes) {
-    shown_.resize(kPictureBytes);
-    RenderFrame(frame, shown_.data());
+  auto keep = [this](int line, std::span<const PixelRun> runs) { Keep(line, runs); };
+  if (full_ || !last_frame_) {
+    shown_.resize(kPictureHeight);
+    RenderLineRuns(frame, LineSet().set(), keep);
     std::fill(changed_.begin(), changed_.end(), 1);
     last_frame_ = frame;  // keeps the vectors' storage once warmed up
   } else {
-    // The lines that may have changed, drawn aside; of those only the ones
-    // whose pixels did change are scaled and sent (a palette write that
-    // moves a band marks many lines that end up the same).
+    // Of the lines that may have changed only the ones whose pixels did are
+    // scaled and sent (a palette write that moves a band marks many lines
+    // that end up the same).
     const LineSet lines = ChangedLines(*last_frame_, frame);
     if (lines.none()) return {};
-    next_.resize(kPictureBytes);
-    RenderLines(frame, lines, next_.data());
-    bool any = false;
-    for (int y = 0; y < kPictureHeight; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * kLineBytes;
-      const bool changed = lines[static_cast<std::size_t>(y)] &&
-                           std::memcmp(next_.data() + at, shown_.data() + at, kLineBytes) != 0;
-      if (changed) std::memcpy(shown_.data() + at, next_.data() + at, kLineBytes);
-      changed_[static_cast<std::size_t>(y)] = changed;
-      any = any || changed;
-    }
+    std::fill(changed_.begin(), changed_.end(), 0);
+    RenderLineRuns(frame, lines, keep);
     last_frame_ = frame;
-    if (!any) return {};
+    if (std::find(changed_.begin(), changed_.end(), 1) == changed_.end()) return {};
   }
   return Draw(pixels, pitch);
 }
 
 std::vector<SDL_Rect> PicturePainter::Repaint(std::uint8_t* pixels, int pitch) {
-  if (!scaler_ || shown_.size() != kPictureBytes) return {};
+  if (!scaler_ || !last_frame_) return {};
   full_ = true;
   std::fill(changed_.begin(), changed_.end(), 1);
   return Draw(pixels, pitch);
+}
+
+std::vector<std::uint8_t> PicturePainter::Picture() const {
+  if (!last_frame_) return {};
+  return RenderFrame(*last_frame_);
 }
 
 void PicturePainter::FillBorders(std::uint8_t* pixels, int pitch) const {
@@ -94,10 +95,13 @@ std::vector<SDL_Rect> PicturePainter::Draw(std::uint8_t* pixels, int pitch) {
   const bool full = full_;
   full_ = false;
   if (full) FillBorders(pixels, pitch);
+  auto source = [this](int line) {
+    return std::span<const PixelRun>(shown_[static_cast<std::size_t>(line)]);
+  };
   if (cropped_.empty()) {
     std::uint8_t* origin = pixels + static_cast<std::ptrdiff_t>(picture_.y) * pitch +
                            static_cast<std::ptrdiff_t>(picture_.x) * 4;
-    for (const RowSpan& span : scaler_->Scale(shown_.data(), changed_, origin, pitch)) {
+    for (const RowSpan& span : scaler_->Scale(source, changed_, origin, pitch)) {
       rects.push_back({picture_.x, picture_.y + span.first, picture_.w, span.count});
     }
   } else {
@@ -105,7 +109,7 @@ std::vector<SDL_Rect> PicturePainter::Draw(std::uint8_t* pixels, int pitch) {
     const int left = std::max(picture_.x, 0), right = std::min(picture_.x + picture_.w, output_w_);
     const int cropped_pitch = picture_.w * 4;
     auto* scaled = reinterpret_cast<std::uint8_t*>(cropped_.data());
-    for (const RowSpan& span : scaler_->Scale(shown_.data(), changed_, scaled, cropped_pitch)) {
+    for (const RowSpan& span : scaler_->Scale(source, changed_, scaled, cropped_pitch)) {
       const int first = std::max(picture_.y + span.first, 0);
       const int last = std::min(picture_.y + span.first + span.count, output_h_);
       for (int y = first; y < last; ++y) {

@@ -32,18 +32,21 @@ class PicturePainter {
   std::vector<SDL_Rect> Repaint(std::uint8_t* pixels, int pitch);
 
   // The last painted picture, 720x400 RGBA; empty before the first Paint.
-  const std::vector<std::uint8_t>& picture() const { return shown_; }
+  std::vector<std::uint8_t> Picture() const;
   SDL_Rect picture_rect() const { return picture_; }
 
  private:
   std::vector<SDL_Rect> Draw(std::uint8_t* pixels, int pitch);
   void FillBorders(std::uint8_t* pixels, int pitch) const;
+  // Keeps the line's runs and marks it changed when they differ from those shown.
+  void Keep(int line, std::span<const PixelRun> runs);
 
   int output_w_ = 0, output_h_ = 0;
   SDL_Rect picture_{};
   std::optional<SharpScaler> scaler_;
   bool full_ = true;
-  std::vector<std::uint8_t> shown_, next_;
+  // The picture drawn last, a line as its runs (a few dozen, not 720 pixels).
+  std::vector<std::vector<PixelRun>> shown_;
   std::optional<FrameCapture> last_frame_;  // the frame shown_ was drawn from
   std::vector<std::uint8_t> changed_;       // one a source line
   std::vector<std::uint32_t> cropped_;      // the whole scaled picture, when it reaches past the output

@@ -98,9 +98,10 @@ void ShowNewestFrame(Presenter& p) {
 }
 
 void TakeScreenshot(Presenter& p, const std::string& title) {
-  if (!p.any_shown || p.window.picture().empty()) return;
+  const std::vector<std::uint8_t> picture = p.window.Picture();
+  if (!p.any_shown || picture.empty()) return;
   std::fprintf(stderr, "%s: %s\n", title.c_str(),
-               SaveScreenshot(title, p.window.picture().data(), p.window.picture_rect()).c_str());
+               SaveScreenshot(title, picture.data(), p.window.picture_rect()).c_str());
 }
 
 // A key the program's buffer cannot take any more is refused with the BIOS's beep.

@@ -60,7 +60,7 @@ class SdlWindow {
   // The display's refresh rate in Hz; 0 when it does not say.
   int RefreshRate() const;
   // The picture as last presented: 720x400 RGBA, and where it sits in the window.
-  const std::vector<std::uint8_t>& picture() const { return painter_.picture(); }
+  std::vector<std::uint8_t> Picture() const { return painter_.Picture(); }
   SDL_Rect picture_rect() const { return painter_.picture_rect(); }
 
  private:

@@ -6,8 +6,11 @@
 // covers. Glyph strokes keep their width at 4:3 without the blur of linear
 // filtering. Only the output rows that show changed source lines are drawn.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
+
+#include "platform/renderer.h"
 
 namespace zepa {
 
@@ -31,9 +34,16 @@ class SharpScaler {
   int width() const { return dst_w_; }
   int height() const { return dst_h_; }
 
+  // A source line as runs of one RGBA pixel each (RenderLineRuns); the runs
+  // need stay valid only until the next call.
+  using SourceLines = std::function<std::span<const PixelRun>(int line)>;
+
   // Draws the output rows that show any source line marked in `changed`
   // (one byte a source line, nonzero when changed) into `dst` (dst_pitch bytes a row), and returns
   // those rows as spans, top to bottom, neighbouring rows merged.
+  std::vector<RowSpan> Scale(const SourceLines& source, std::span<const std::uint8_t> changed,
+                             std::uint8_t* dst, int dst_pitch);
+  // The same from src_w x src_h RGBA pixels.
   std::vector<RowSpan> Scale(const std::uint8_t* rgba, std::span<const std::uint8_t> changed,
                              std::uint8_t* dst, int dst_pitch);
   // Every row.
@@ -47,15 +57,26 @@ class SharpScaler {
     int next_share = 0;
   };
   static std::vector<Tap> Taps(int src, int dst);
+  // A scaled line as runs of one output pixel each: only a seam between two
+  // source runs mixes, so a row is a few fills, and a seam row mixes each
+  // pair of runs it straddles once.
+  struct Run {
+    int end = 0;  // one past the run's last output pixel
+    std::uint32_t pixel = 0;
+  };
+  using ScaledLine = std::vector<Run>;
+  static void Append(ScaledLine& line, int end, std::uint32_t pixel);
   // The source line converted and scaled across, into a line cache slot.
-  const std::uint32_t* Line(const std::uint8_t* rgba, int source_line);
-  void DrawRow(const std::uint8_t* rgba, int y, std::uint32_t* out);
+  const ScaledLine& Line(const SourceLines& source, int source_line);
+  void DrawRow(const SourceLines& source, int y, std::uint8_t* dst);
 
   int src_w_, src_h_, dst_w_, dst_h_;
   PixelLayout layout_;
   std::vector<Tap> columns_, rows_;
   // Two scaled source lines: a seam row needs both of its neighbours.
-  std::vector<std::uint32_t> cache_[2];
+  ScaledLine cache_[2];
+  std::vector<std::uint32_t> row_;   // a row drawn here, then copied out whole
+  std::vector<PixelRun> rgba_runs_;  // a line of an RGBA source as runs
   int cached_line_[2] = {-1, -1};
   int next_slot_ = 0;
   // The first output pixel whose tap starts at source pixel i or later;
