@@ -13,7 +13,8 @@
 # presented from the host's ZEPA_STATS=1 lines. The music is synthesised
 # through SDL's disk audio driver into /dev/null, so it costs what it costs
 # on a real sound card.
-# Environment: ZEPA_SCALE (aspect or integer), SDL_RENDER_DRIVER as usual.
+# Environment: ZEPA_SCALE (aspect or integer), SDL_RENDER_DRIVER as usual;
+# PHASES, an extended regular expression: only the phases whose names match.
 set -euo pipefail
 
 seconds=${1:-20}
@@ -78,6 +79,7 @@ keys() { xdotool windowfocus --sync "$(window_of "$1")" key --delay 80 "${@:2}";
 phase() {
   local name=$1 program=$2 span=$3
   shift 3
+  [[ -z ${PHASES:-} || $name =~ $PHASES ]] || return 0
   local env=()
   while [[ $# -gt 0 && $1 == *=* && $1 != size=* ]]; do env+=("$1"); shift; done
   local build label
@@ -116,6 +118,34 @@ phase() {
   done
 }
 
+# latency NAME [VAR=VALUE...]: for each build, the reader's contents menu
+# (still), then the highlight moved down and up again 20 times, a key every
+# 250 ms; the host's ZEPA_STATS summary gives the time from each key's event
+# to the present of the first picture after it.
+latency() {
+  local name=$1
+  shift
+  [[ -z ${PHASES:-} || $name =~ $PHASES ]] || return 0
+  local build label
+  for build in "${builds[@]}"; do
+    label=$(basename "$(dirname "$build")")/$(basename "$build")
+    (cd "$work" && exec env ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" \
+       "$build/host/zepamag" >"$work/program.log" 2>&1) &
+    program_pid=$!
+    window_of zepamag >/dev/null
+    sleep 3
+    keys zepamag Return
+    sleep 3
+    xdotool windowfocus --sync "$(window_of zepamag)" key --delay 250 $(printf 'Down Up %.0s' $(seq 10))
+    sleep 0.5
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+    printf '| %-36s | %-14s | %s\n' "$name" "$label" \
+      "$(sed -n 's/.*key to picture for \(.*\)$/\1/p' "$work/program.log" | tail -1)"
+  done
+}
+
 start_xvfb
 # The logo animation lasts 20 s from the start: measure what is left of it.
 logo_span=$(( seconds < 18 ? seconds : 18 ))
@@ -138,3 +168,9 @@ phase "  the same, no sound device" zepamag "$seconds" SDL_AUDIODRIVER=none 3 Re
 phase "reader framed page" zepamag "$seconds" 3 Return 3 Return 2
 phase "generator logo animation" zepaapp "$logo_span" 1
 phase "generator menu (pulsing)" zepaapp "$seconds" 24 Return 3
+phase "reader intro, a 60 Hz display" zepamag "$seconds" ZEPA_REFRESH_HZ=60 3
+echo
+echo "| key to picture                       | build          | keys, median and worst |"
+echo "|--------------------------------------|----------------|------------------------|"
+latency "contents menu, display unknown"
+latency "contents menu, a 60 Hz display" ZEPA_REFRESH_HZ=60

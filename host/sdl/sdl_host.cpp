@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
+#include "host/sdl/present_pacer.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
@@ -38,6 +40,8 @@ struct HostOptions {
   ScaleMode scale = ScaleMode::kAspect;
   OplCore opl = OplCore::kFast;
   bool stats = false;  // ZEPA_STATS=1: frames and CPU, every second and on exit
+  // ZEPA_REFRESH_HZ: the display's refresh rate when it does not say (or says wrong).
+  std::optional<int> refresh_hz;
 };
 
 std::string_view Env(const char* name) {
@@ -62,6 +66,16 @@ std::optional<HostOptions> OptionsFromEnvironment(const std::string& title) {
   options.scale = *scale;
   options.opl = *opl;
   options.stats = Env("ZEPA_STATS") == "1";
+  if (const std::string_view hz = Env("ZEPA_REFRESH_HZ"); !hz.empty()) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(hz.data(), hz.data() + hz.size(), value);
+    if (error != std::errc() || end != hz.data() + hz.size() || value < 1 || value > 1000) {
+      std::fprintf(stderr, "%s: ZEPA_REFRESH_HZ must be a rate in Hz from 1 to 1000, not '%s'\n",
+                   title.c_str(), std::string(hz).c_str());
+      return std::nullopt;
+    }
+    options.refresh_hz = value;
+  }
   return options;
 }
 
@@ -69,7 +83,8 @@ using Clock = std::chrono::steady_clock;
 
 // The event loop's state: what is on screen and what has been counted.
 struct Presenter {
-  Presenter(SdlWindow& w, LiveProgram& l, LiveAudio& a) : window(w), live(l), audio(a) {}
+  Presenter(SdlWindow& w, LiveProgram& l, LiveAudio& a, int refresh_hz)
+      : window(w), live(l), audio(a), pacer(refresh_hz) {}
   SdlWindow& window;
   LiveProgram& live;
   LiveAudio& audio;
@@ -78,20 +93,23 @@ struct Presenter {
   bool any_shown = false;
   std::uint64_t seen = 0;
   std::uint64_t presented = 0;  // frames sent to the display
-  bool frame_waiting = false;   // a wake-up came: a newer frame may be there
-  // No more than one picture a display refresh: frames in between are ones
-  // no one could see, and the next present takes the newest.
-  Clock::duration refresh_interval{};
-  Clock::time_point next_present{};
+  PresentPacer pacer;
+  // The oldest key not yet seen on screen (SDL's milliseconds), for the
+  // key-to-picture figures of ZEPA_STATS.
+  std::optional<Uint32> key_since;
+  std::vector<Uint32> key_latencies_ms;
 };
 
 void ShowNewestFrame(Presenter& p) {
-  p.frame_waiting = false;
-  if (!p.live.TakeNewestFrame(p.newest, &p.seen)) return;
-  if (p.any_shown && SamePicture(p.newest, p.shown)) return;
-  if (p.window.Present(p.newest)) {
+  const Clock::time_point now = Clock::now();
+  if (!p.live.TakeNewestFrame(p.newest, &p.seen)) return p.pacer.Taken(now, false);
+  if (p.any_shown && SamePicture(p.newest, p.shown)) return p.pacer.Taken(now, false);
+  const bool presented = p.window.Present(p.newest);
+  p.pacer.Taken(now, presented);
+  if (presented) {
     ++p.presented;
-    p.next_present = Clock::now() + p.refresh_interval;
+    if (p.key_since) p.key_latencies_ms.push_back(SDL_GetTicks() - *p.key_since);
+    p.key_since.reset();
   }
   std::swap(p.shown, p.newest);
   p.any_shown = true;
@@ -105,8 +123,9 @@ void TakeScreenshot(Presenter& p, const std::string& title) {
 }
 
 // A key the program's buffer cannot take any more is refused with the BIOS's beep.
-void PostKey(Presenter& p, Keystroke stroke) {
-  if (!p.live.PostKey(stroke)) p.audio.Beep();
+void PostKey(Presenter& p, Keystroke stroke, Uint32 timestamp) {
+  if (!p.live.PostKey(stroke)) return p.audio.Beep();
+  if (!p.key_since) p.key_since = timestamp;
 }
 
 void OnKeyDown(Presenter& p, const SDL_KeyboardEvent& key, const std::string& title) {
@@ -126,11 +145,12 @@ void OnKeyDown(Presenter& p, const SDL_KeyboardEvent& key, const std::string& ti
       break;
   }
   // Repeats included: the PC's keyboard repeats every key that is held.
-  if (const std::optional<Keystroke> stroke = KeystrokeOfKey(sym, mod)) PostKey(p, *stroke);
+  if (const std::optional<Keystroke> stroke = KeystrokeOfKey(sym, mod)) PostKey(p, *stroke, key.timestamp);
 }
 
 void OnTextInput(Presenter& p, const SDL_TextInputEvent& text) {
-  for (const Keystroke& stroke : KeystrokesOfText(text.text, SDL_GetModState())) PostKey(p, stroke);
+  for (const Keystroke& stroke : KeystrokesOfText(text.text, SDL_GetModState()))
+    PostKey(p, stroke, text.timestamp);
 }
 
 void OnWindowEvent(Presenter& p, const SDL_WindowEvent& event) {
@@ -148,10 +168,7 @@ void OnWindowEvent(Presenter& p, const SDL_WindowEvent& event) {
 }
 
 void HandleEvent(Presenter& p, const SDL_Event& event, Uint32 frame_event, const std::string& title) {
-  if (event.type == frame_event) {
-    p.frame_waiting = true;
-    return;
-  }
+  if (event.type == frame_event) return p.pacer.FrameWaiting();
   switch (event.type) {
     case SDL_KEYDOWN:
       return OnKeyDown(p, event.key, title);
@@ -164,14 +181,6 @@ void HandleEvent(Presenter& p, const SDL_Event& event, Uint32 frame_event, const
     default:
       return;
   }
-}
-
-// How long the event loop may sleep: until the next present is allowed when
-// a frame waits, else until something happens.
-int WaitMs(const Presenter& p) {
-  if (!p.frame_waiting) return kIdleWaitMs;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(p.next_present - Clock::now()).count();
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, kIdleWaitMs));
 }
 
 double ProcessCpuSeconds() {
@@ -205,7 +214,18 @@ void PrintStatsLine(const std::string& title, const Presenter& p, Stats& stats) 
                static_cast<unsigned long long>(p.live.FramesCompleted()), 100 * stats.cpu_share);
 }
 
+// From a key's event to the present of the first picture after it, in
+// milliseconds: the capture of the frame that shows it, the wait for the
+// display and the drawing.
+void PrintKeyLatencies(const std::string& title, std::vector<Uint32> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  std::fprintf(stderr, "%s: key to picture for %zu keys: median %u ms, worst %u ms\n", title.c_str(),
+               ms.size(), ms[ms.size() / 2], ms.back());
+}
+
 void PrintStats(const std::string& title, const Presenter& p, const Stats& stats) {
+  PrintKeyLatencies(title, p.key_latencies_ms);
   const double seconds = stats.Seconds();
   std::fprintf(stderr,
                "%s: %llu frames captured, %llu presented in %.1f s (%.1f per second), %.1f%% CPU in the "
@@ -214,6 +234,10 @@ void PrintStats(const std::string& title, const Presenter& p, const Stats& stats
                static_cast<unsigned long long>(p.presented), seconds,
                seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0, 100 * stats.cpu_share,
                p.window.RendererName().c_str(), p.window.RefreshRate());
+  if (p.pacer.interval() > Clock::duration::zero()) {
+    std::fprintf(stderr, "%s: presents at most %.1f a second\n", title.c_str(),
+                 1.0 / std::chrono::duration<double>(p.pacer.interval()).count());
+  }
 }
 
 }  // namespace
@@ -247,24 +271,22 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   LiveAudio audio(live, true);
   if (!audio.playing()) std::fprintf(stderr, "%s: no sound device, running silent\n", title.c_str());
 
-  Presenter presenter{window, live, audio};
-  if (const int hz = window.RefreshRate(); hz > 0) {
-    presenter.refresh_interval =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-  }
+  const int refresh_hz = options->refresh_hz.value_or(window.RefreshRate());
+  Presenter presenter{window, live, audio, refresh_hz};
   Stats stats;
   live.Start();
   while (!live.Finished()) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, WaitMs(presenter))) {
+    const auto wait = presenter.pacer.Wait(Clock::now(), std::chrono::milliseconds(kIdleWaitMs));
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) {
       do {
         if (event.type == frame_event) wake_pending.store(false);
         HandleEvent(presenter, event, frame_event, title);
       } while (SDL_PollEvent(&event));
-    } else if (!presenter.frame_waiting) {
-      presenter.frame_waiting = true;  // a wake-up lost on the way costs at most this long
+    } else if (!presenter.pacer.frame_waiting()) {
+      presenter.pacer.FrameWaiting();  // a wake-up lost on the way costs at most this long
     }
-    if (presenter.frame_waiting && Clock::now() >= presenter.next_present) ShowNewestFrame(presenter);
+    if (presenter.pacer.Due(Clock::now())) ShowNewestFrame(presenter);
     audio.KeepTime();
     if (options->stats) PrintStatsLine(title, presenter, stats);
   }
