@@ -107,21 +107,28 @@
   }
 
   // --- the picture's size: 4:3 as large as the page allows, or whole multiples ---
+  // The box's exact size: clientWidth/Height round, up as often as down, and
+  // a picture a fraction of a pixel too large is cut. Whole multiples count
+  // the screen's pixels, as the window counts its output's: each canvas
+  // pixel is n x n of them also where a CSS pixel is not one.
   function fit() {
-    const width = box.clientWidth, height = box.clientHeight;
+    const room = box.getBoundingClientRect();
     const integer = $('integer').checked;
     let w, h;
     if (integer) {
-      const scale = Math.max(1, Math.floor(Math.min(width / kWidth, height / kHeight)));
-      w = kWidth * scale;
-      h = kHeight * scale;
+      const ratio = window.devicePixelRatio || 1;
+      const scale = Math.max(1, Math.floor(Math.min((room.width * ratio) / kWidth, (room.height * ratio) / kHeight)));
+      w = (kWidth * scale) / ratio;
+      h = (kHeight * scale) / ratio;
     } else {
-      w = Math.min(width, (height * 4) / 3);
-      h = (w * 3) / 4;
+      const width = Math.floor(room.width), height = Math.floor(room.height);
+      const fitted = Math.min(width, (height * 4) / 3);
+      w = Math.floor(fitted);
+      h = Math.floor((fitted * 3) / 4);
     }
     canvas.classList.toggle('integer', integer);
-    canvas.style.width = `${Math.floor(w)}px`;
-    canvas.style.height = `${Math.floor(h)}px`;
+    canvas.style.width = `${w}px`;
+    canvas.style.height = `${h}px`;
   }
 
   function toggleFullscreen() {
