@@ -174,3 +174,17 @@ async function WaitForFile(file, timeout_ms = 10000) {
 
 module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, OpenProgram, Idle, Key, Type,
                    ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile };
+
+// A key pressed while a modifier is held, as Alt+Enter or Ctrl+F5.
+async function Chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+// Until the page has laid itself out again and painted that: two animation frames.
+async function Settle(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+Object.assign(module.exports, { Chord, Settle });
