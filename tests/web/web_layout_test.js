@@ -26,6 +26,9 @@ const kWindowed = [
   { viewport: [320, 200], fit: null, whole: [720, 400] },  // tiny: the bars wrap
 ];
 
+// Below the bars' own height (some 134 px at this width, where they wrap).
+const kTooSmall = [320, 100];
+
 // In headless chromium the fullscreen box is the viewport. The controls are
 // under the fullscreen picture then, so the ways out are Alt+Enter and the
 // browser's own (Esc or F11 in a browser window; document.exitFullscreen() is
@@ -114,6 +117,22 @@ async function CheckWindowed(page) {
       await SetViewport(page, viewport);
       await WindowedLayoutIs(page, viewport, whole, `${Size(viewport)}${whole ? ', whole multiples' : ''}`);
     }
+  }
+  // Smaller than the header and the controls together: rather than cut the
+  // controls off, the page scrolls down to them; never sideways, in either mode.
+  for (const whole of [false, true]) {
+    await SetWhole(page, whole);
+    await SetViewport(page, kTooSmall);
+    const extent = await page.evaluate(() => {
+      scrollTo(1e6, 1e6);
+      const controls = document.querySelector('footer').getBoundingClientRect();
+      const reached = { wide: scrollX === 0, tall: scrollY > 0, controls: controls.bottom <= innerHeight + 0.5 };
+      scrollTo(0, 0);
+      return reached;
+    });
+    h.Check(extent.wide && extent.tall && extent.controls,
+            `${Size(kTooSmall)}${whole ? ', whole multiples' : ''}: the page scrolls down to the controls, ` +
+            'not sideways');
   }
   // Off again: the 4:3 fit comes back.
   await SetWhole(page, false);
