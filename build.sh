@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libadplug-dev libbinio-dev libsdl2-dev libpng-dev zlib1g-dev
-          console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux
+          libgl1-mesa-dri console-data libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool tmux
           man-db groff-base desktop-file-utils dpkg-dev file clang-format)
 # What making the Debian package needs besides.
 PACKAGE_PACKAGES=(lintian)

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "host/programs.h"
+#include "host/sdl/sdl_window.h"
+#include "host/sdl/sharp_scaler.h"
+#include "platform/machine.h"
 #include "platform/renderer.h"
 #include "tests/test_support.h"
 
@@ -529,6 +532,114 @@ TEST_F(WindowHostTest, ReaderLeavesAltEnterToTheHostAndEndsWith255WhenClosedWhil
   ASSERT_TRUE(run.CloseWindow());
   ASSERT_TRUE(run.Ended(milliseconds(5000))) << "closing the window did not end the reader";
   EXPECT_EQ(run.exit_code(), 255) << run.Log();
+}
+
+// ---------------------------------------------------------------- the drawing paths, in this process
+
+// Frames of the reader's intro as the machine completes them.
+class FrameRecorder : public MachineHooks {
+ public:
+  explicit FrameRecorder(std::size_t count) : count_(count) {}
+  void FrameCompleted(Machine&, const FrameCapture& frame) override {
+    frames.push_back(frame);
+    if (frames.size() >= count_) throw ProgramEnd{0};
+  }
+  void WaitForKey(Machine& m) override { m.Advance(kDotsPerFrame); }
+  std::vector<FrameCapture> frames;
+
+ private:
+  std::size_t count_;
+};
+
+// What a w x h output must show of `frame`: the picture scaled sharp into its
+// 4:3 place, black around it (RGB only; alpha is the display's business).
+std::vector<std::uint8_t> ExpectedOutput(const FrameCapture& frame, int w, int h) {
+  SDL_PixelFormat* rgba = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+  const PixelLayout layout = LayoutOf(*rgba).value();
+  SDL_FreeFormat(rgba);
+  const SDL_Rect place = PictureRect(w, h, ScaleMode::kAspect);
+  std::vector<std::uint8_t> scaled(static_cast<std::size_t>(place.w) * place.h * 4);
+  SharpScaler(kPictureWidth, kPictureHeight, place.w, place.h, layout)
+      .ScaleAll(RenderFrame(frame).data(), scaled.data(), place.w * 4);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4, 0);
+  for (int y = 0; y < place.h; ++y) {
+    std::copy_n(scaled.begin() + static_cast<std::ptrdiff_t>(y) * place.w * 4, place.w * 4,
+                out.begin() + (static_cast<std::ptrdiff_t>(place.y + y) * w + place.x) * 4);
+  }
+  return out;
+}
+
+int OutputPixelsDiffering(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int differing = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4) {
+    differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  }
+  return differing;
+}
+
+class DrawingPathTest : public WindowHostTest {
+ protected:
+  void SetUp() override {
+    WindowHostTest::SetUp();
+    if (IsSkipped()) return;
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Quit();
+    WindowHostTest::TearDown();
+  }
+};
+
+// Through OpenGL (Mesa's llvmpipe where there is no GPU, as a GPU would be
+// used) the painter's output goes into a texture of the window's size,
+// changed rectangles only; through SDL's window surface straight into the
+// window's memory. Either way, read back from the display's side, the
+// output is the picture scaled sharp, after a run of partial updates over
+// the intro's moving band and after a repaint.
+TEST_F(DrawingPathTest, TheOutputReadBackIsThePictureScaledSharpThroughATextureOrTheWindowSurface) {
+  FrameRecorder recorder(230);
+  Machine machine(&recorder);
+  try {
+    (*ProgramByName("zepamag"))(machine);
+  } catch (const ProgramEnd&) {
+  }
+  ASSERT_EQ(recorder.frames.size(), 230u);
+  struct Case {
+    const char* driver;  // SDL_RENDER_DRIVER; nullptr: the host's own choice
+    const char* drawn_through;
+  } const cases[] = {{"opengl", "opengl"}, {nullptr, "window surface"}};
+  for (const Case& c : cases) {
+    if (c.driver) {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.driver);
+    } else {
+      SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    }
+    SdlWindow window("zepamag", ScaleMode::kAspect);
+    ASSERT_TRUE(window.ok()) << window.error();
+    if (window.RendererName() != c.drawn_through) {
+      ADD_FAILURE() << "asked for " << (c.driver ? c.driver : "the default") << ", drawn through the "
+                    << window.RendererName();
+      continue;
+    }
+    int presented = 0;
+    for (std::size_t i = 200; i < recorder.frames.size(); ++i)
+      presented += window.Present(recorder.frames[i]);
+    EXPECT_GT(presented, 20) << c.drawn_through << ": the band moves every frame";
+    std::optional<SdlWindow::Output> out = window.ReadOutput();
+    ASSERT_TRUE(out) << c.drawn_through << ": " << SDL_GetError();
+    EXPECT_EQ(out->w, 960) << c.drawn_through;
+    EXPECT_EQ(out->h, 720) << c.drawn_through;
+    const std::vector<std::uint8_t> expected = ExpectedOutput(recorder.frames.back(), out->w, out->h);
+    EXPECT_EQ(OutputPixelsDiffering(out->rgba, expected), 0) << c.drawn_through << ", after partial updates";
+    window.Repaint();
+    out = window.ReadOutput();
+    ASSERT_TRUE(out) << c.drawn_through;
+    EXPECT_EQ(OutputPixelsDiffering(out->rgba, expected), 0) << c.drawn_through << ", after a repaint";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "host/sdl/screenshot.h"
@@ -97,6 +98,52 @@ TEST(PixelLayoutTest, TakesThe32BitFormatsWithWholeByteChannelsOnly) {
       EXPECT_EQ(layout->opaque, c.opaque) << SDL_GetPixelFormatName(c.format);
     }
     SDL_FreeFormat(format);
+  }
+}
+
+// A renderer's texture formats in its order of preference, as SDL lists them.
+SDL_RendererInfo RendererListing(std::initializer_list<Uint32> formats) {
+  SDL_RendererInfo info{};
+  for (const Uint32 format : formats) info.texture_formats[info.num_texture_formats++] = format;
+  return info;
+}
+
+TEST(TexturePathTest, TakesTheFirstTextureFormatThePainterDrawsStraight) {
+  struct Case {
+    const char* what;
+    SDL_RendererInfo info;
+    Uint32 expected;
+  } const cases[] = {
+      {"a GL renderer's list", RendererListing({SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}),
+       SDL_PIXELFORMAT_ARGB8888},
+      {"video formats first",
+       RendererListing({SDL_PIXELFORMAT_YV12, SDL_PIXELFORMAT_NV12, SDL_PIXELFORMAT_ABGR8888}),
+       SDL_PIXELFORMAT_ABGR8888},
+      {"16-bit only: ARGB8888, converted by SDL", RendererListing({SDL_PIXELFORMAT_RGB565}),
+       SDL_PIXELFORMAT_ARGB8888},
+      {"no list at all", RendererListing({}), SDL_PIXELFORMAT_ARGB8888},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextureFormatFor(c.info), c.expected)
+        << c.what << ": got " << SDL_GetPixelFormatName(TextureFormatFor(c.info));
+  }
+}
+
+TEST(TexturePathTest, OnlyMesasSoftwareRasterisersCountAsGlInSoftware) {
+  struct Case {
+    const char* renderer;
+    const char* gl_renderer;
+    bool software;
+  } const cases[] = {
+      {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"opengles2", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"opengl", "softpipe", true},
+      {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"opengl", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"direct3d11", "llvmpipe", false},  // not GL: whatever the string says
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSoftwareGl(c.renderer, c.gl_renderer), c.software) << c.renderer << " on " << c.gl_renderer;
   }
 }
 

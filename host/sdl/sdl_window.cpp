@@ -20,8 +20,6 @@ SDL_Rect Centred(int output_w, int output_h, int w, int h) {
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
-// Mesa's rasterisers in software: drawing through them costs far more CPU
-// than SDL's own software renderer does for the same picture.
 bool DrawsGlInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -31,11 +29,7 @@ bool DrawsGlInSoftware(SDL_Renderer* renderer) {
   if (!get_string) return false;
   const unsigned char* name = get_string(kGlRenderer);
   if (!name) return false;
-  const std::string_view text(reinterpret_cast<const char*>(name));
-  for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-    if (text.find(soft) != std::string_view::npos) return true;
-  }
-  return false;
+  return IsSoftwareGl(info.name, reinterpret_cast<const char*>(name));
 }
 
 // A pixel format's layout, through SDL's description of it.
@@ -48,6 +42,21 @@ std::optional<PixelLayout> LayoutOfFormat(Uint32 format) {
 }
 
 }  // namespace
+
+bool IsSoftwareGl(std::string_view renderer_name, std::string_view gl_renderer) {
+  if (renderer_name.substr(0, 6) != "opengl") return false;
+  for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (gl_renderer.find(soft) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+Uint32 TextureFormatFor(const SDL_RendererInfo& info) {
+  for (Uint32 i = 0; i < info.num_texture_formats && i < SDL_arraysize(info.texture_formats); ++i) {
+    if (LayoutOfFormat(info.texture_formats[i])) return info.texture_formats[i];
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
 
 std::optional<ScaleMode> ScaleModeByName(std::string_view name) {
   if (name.empty() || name == "aspect") return ScaleMode::kAspect;
@@ -133,13 +142,7 @@ bool SdlWindow::UseGpuRenderer() {
     renderer_.reset();
     return false;
   }
-  texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // every renderer takes it, converting if it must
-  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-    if (LayoutOfFormat(info.texture_formats[i])) {
-      texture_format_ = info.texture_formats[i];
-      break;
-    }
-  }
+  texture_format_ = TextureFormatFor(info);
   return true;
 }
 
@@ -237,6 +240,27 @@ int SdlWindow::RefreshRate() const {
   const int display = SDL_GetWindowDisplayIndex(window_.get());
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
   return mode.refresh_rate;
+}
+
+std::optional<SdlWindow::Output> SdlWindow::ReadOutput() {
+  Output out;
+  if (!renderer_) {
+    surface_ = SDL_GetWindowSurface(window_.get());
+    if (!surface_) return std::nullopt;
+    out.w = surface_->w, out.h = surface_->h;
+    out.rgba.resize(static_cast<std::size_t>(out.w) * out.h * 4);
+    if (SDL_ConvertPixels(out.w, out.h, surface_->format->format, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.w * 4) != 0)
+      return std::nullopt;
+    return out;
+  }
+  if (!texture_) return std::nullopt;
+  SDL_GetRendererOutputSize(renderer_.get(), &out.w, &out.h);
+  out.rgba.resize(static_cast<std::size_t>(out.w) * out.h * 4);
+  if (SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr) != 0 ||
+      SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.w * 4) != 0)
+    return std::nullopt;
+  return out;
 }
 
 void SdlWindow::ToggleFullscreen() {

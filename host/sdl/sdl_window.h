@@ -40,6 +40,16 @@ struct SdlWindowDeleter {
 // The 8-bit channels of a 32-bit SDL pixel format; nullopt for any other format.
 std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format);
 
+// The texture format a renderer gets the picture in: the first it lists whose
+// pixels the painter can draw straight (8-bit channels in 32 bits), else
+// ARGB8888, which every renderer takes, converting if it must.
+Uint32 TextureFormatFor(const SDL_RendererInfo& info);
+
+// True for an OpenGL renderer whose GL_RENDERER names one of Mesa's software
+// rasterisers: drawing through it costs far more CPU than SDL's own software
+// renderer does for the same picture.
+bool IsSoftwareGl(std::string_view renderer_name, std::string_view gl_renderer);
+
 class SdlWindow {
  public:
   // Opens the window; on failure error() says why and the window is not usable.
@@ -59,6 +69,13 @@ class SdlWindow {
   std::string RendererName() const;
   // The display's refresh rate in Hz; 0 when it does not say.
   int RefreshRate() const;
+  // The whole output as the display gets it, RGBA, with its size: through a
+  // renderer the texture drawn once more and read back before any present.
+  struct Output {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::optional<Output> ReadOutput();
   // The picture as last presented: 720x400 RGBA, and where it sits in the window.
   std::vector<std::uint8_t> Picture() const { return painter_.Picture(); }
   SDL_Rect picture_rect() const { return painter_.picture_rect(); }
