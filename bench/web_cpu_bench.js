@@ -5,83 +5,68 @@
 // counts (pictures drawn, turns the program gave the page, and the share of
 // a core the module itself ran between turns).
 'use strict';
-const fs = require('node:fs');
-const path = require('node:path');
 const h = require('../tests/web/web_harness.js');
+const b = require('./web_bench_support.js');
 
-const kTicksPerSecond = Number(process.env.CLK_TCK || 100);
 const kSeconds = Number(process.env.ZEPA_BENCH_SECONDS || 20);
 
-function Descendants(root) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch (error) { /* gone meanwhile */ }
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
-  return all;
-}
-
-// utime + stime of the browser and all its children, in clock ticks.
-function CpuTicks(root) {
-  let ticks = 0;
-  for (const pid of Descendants(root)) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch (error) { /* gone meanwhile */ }
-  }
-  return ticks;
-}
-
-async function Measure(browser, page, scene) {
-  const counts = () => page.evaluate(() => [window.zepa.presented, window.zepa.turns, window.zepa.runMs]);
-  const [presented0, turns0, run0] = await counts();
-  const ticks0 = CpuTicks(browser.process().pid);
-  const start = Date.now();
-  await h.Sleep(kSeconds * 1000);
-  const seconds = (Date.now() - start) / 1000;
-  const ticks = CpuTicks(browser.process().pid) - ticks0;
-  const [presented, turns, run] = await counts();
+async function Measure(browser, page, scene, detail) {
+  const counts = () => page.evaluate(() => [window.zepa.presented, window.zepa.turns, window.zepa.runMs,
+                                            window.zepa.audio.starved]);
+  const [presented0, turns0, run0, starved0] = await counts();
+  const usage = await b.MeasureCpu(browser, kSeconds);
+  const seconds = usage.seconds;
+  const [presented, turns, run, starved] = await counts();
   const audio = await page.evaluate(() => window.zepa.audio.state);
-  console.log(`| ${scene.padEnd(34)} | ${(100 * ticks / kTicksPerSecond / seconds).toFixed(1).padStart(6)} |` +
+  // Tenths of a second in which the sound ran dry (a page before that count reports nothing).
+  const dry = starved === undefined ? '-' : String(starved - starved0);
+  console.log(`| ${scene.padEnd(34)} | ${usage.total.toFixed(1).padStart(6)} |` +
               ` ${((presented - presented0) / seconds).toFixed(1).padStart(8)} | ${((turns - turns0) / seconds)
-                .toFixed(1).padStart(7)} | ${((run - run0) / seconds / 10).toFixed(1).padStart(7)} | ${audio.padEnd(7)} |`);
+                .toFixed(1).padStart(7)} | ${((run - run0) / seconds / 10).toFixed(1).padStart(7)} | ${audio.padEnd(7)} | ${dry.padStart(3)} |`);
+  if (detail) console.log(b.Breakdown(usage));
 }
 
+async function Scenes(browser, site, detail) {
+  console.log('| scene                              | CPU %  | drawn/s  | turns/s | wasm %  | audio   | dry |');
+  console.log('|------------------------------------|--------|----------|---------|---------|---------|-----|');
+  const reader = await h.OpenProgram(browser, site, 'zepamag');
+  await reader.mouse.click(500, 300);  // a click starts the sound without a key for the program
+  await h.Sleep(2000);
+  await Measure(browser, reader, 'zepamag intro (raster band, music)', detail);
+  await h.Key(reader, 'Enter');
+  await h.Sleep(2000);
+  await Measure(browser, reader, 'zepamag contents menu, music', detail);
+  await reader.close();
+  const generator = await h.OpenProgram(browser, site, 'zepaapp');
+  await generator.mouse.click(500, 300);
+  await h.Idle(generator);
+  await h.Key(generator, 'Enter');
+  await h.Sleep(2000);
+  await Measure(browser, generator, 'zepaapp position menu (pulsing)', detail);
+  await generator.close();
+}
+
+// --before DIR measures another build of the site first, in the same
+// browser: a before and after in one run.
 async function Main() {
   const options = h.Options();
   const puppeteer = h.LoadPuppeteer(options);
-  const site = await h.Serve(options.site);
-  const browser = await h.LaunchChromium(puppeteer, options);
-  console.log(`headless chromium, ${kSeconds} s a scene, CPU of all its processes in % of one core`);
-  console.log('| scene                              | CPU %  | drawn/s  | turns/s | wasm %  | audio   |');
-  console.log('|------------------------------------|--------|----------|---------|---------|---------|');
+  const flags = options.flags || 'disable-gpu';
+  const browser = await b.Launch(puppeteer, options, b.kFlagSets[flags]);
+  console.log(`headless chromium, flags ${flags} (${b.kFlagSets[flags].join(' ')}), ${kSeconds} s a scene,` +
+              ' CPU of all its processes in % of one core');
   try {
-    const reader = await h.OpenProgram(browser, site, 'zepamag');
-    await reader.mouse.click(500, 300);  // a click starts the sound without a key for the program
-    await h.Sleep(2000);
-    await Measure(browser, reader, 'zepamag intro (raster band, music)');
-    await h.Key(reader, 'Enter');
-    await h.Sleep(2000);
-    await Measure(browser, reader, 'zepamag contents menu, music');
-    await reader.close();
-    const generator = await h.OpenProgram(browser, site, 'zepaapp');
-    await generator.mouse.click(500, 300);
-    await h.Idle(generator);
-    await h.Key(generator, 'Enter');
-    await h.Sleep(2000);
-    await Measure(browser, generator, 'zepaapp position menu (pulsing)');
+    for (const dir of [options.before, options.site].filter(Boolean)) {
+      const site = await h.Serve(dir);
+      console.log(`\n${dir}`);
+      try {
+        await Scenes(browser, site, options.detail);
+      } finally {
+        site.close();
+      }
+    }
   } finally {
     await browser.close();
-    site.close();
   }
 }
 

@@ -6,4 +6,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 site=${1:-$root/build-web/site}
 CLK_TCK=$(getconf CLK_TCK) NODE_PATH=$root/build-web/test-tools/node_modules \
-  exec node "$root/bench/web_cpu_bench.js" --site "$site"
+  exec node "$root/bench/web_cpu_bench.js" --site "$site" "${@:2}"
