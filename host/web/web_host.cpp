@@ -164,6 +164,8 @@ void WebHost::FeedAudio() {
   if (played.has_value() != audible_) {
     // The output started or went away: the music's clock carries on from where it stands.
     audible_ = played.has_value();
+    resampler_.reset();
+    if (audible_) resampler_.emplace(kSampleRateHz, web_page::AudioOutputRateHz());
     audio_offset_ = static_cast<double>(music_frames_) - played.value_or(0);
     silent_start_ms_ = now_ms;
     silent_start_frames_ = music_frames_;
@@ -181,13 +183,17 @@ void WebHost::RenderMusic(std::int64_t frames, bool audible) {
     if (audible) {
       samples_.resize(std::size_t(chunk) * 2);
       machine_.RenderSound(samples_.data(), chunk);
-      web_page::QueueAudio(samples_.data(), chunk);
+      resampler_->Push(samples_.data(), chunk, left_, right_);
     } else {
       machine_.RenderSound(nullptr, chunk);
     }
     music_frames_ += chunk;
     frames -= chunk;
   }
+  // One message a turn, however much was rendered: each is a task for the audio thread.
+  if (!left_.empty()) web_page::QueueAudio(left_.data(), right_.data(), static_cast<int>(left_.size()));
+  left_.clear();
+  right_.clear();
 }
 
 }  // namespace zepa

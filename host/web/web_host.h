@@ -11,6 +11,7 @@
 
 #include "host/base/key_queue.h"
 #include "host/base/program.h"
+#include "host/web/audio_resampler.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
@@ -74,6 +75,8 @@ class WebHost final : public MachineHooks {
   double silent_start_ms_ = 0;
   std::int64_t silent_start_frames_ = 0;
   std::vector<std::int16_t> samples_;
+  std::optional<AudioResampler> resampler_;  // to the output's rate, while it runs
+  std::vector<float> left_, right_;
 };
 
 }  // namespace zepa

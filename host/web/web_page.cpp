@@ -9,8 +9,10 @@ EM_JS(void, zepa_page_present, (const void* rgba, int first, int end), {
   Module.zepaPage.present(HEAPU8, rgba, first, end);
 });
 EM_JS(double, zepa_page_audio_frames, (), { return Module.zepaPage.audioFramesPlayed(); });
-EM_JS(void, zepa_page_queue_audio, (const void* stereo, int frames), {
-  Module.zepaPage.queueAudio(HEAP16, stereo >> 1, frames);
+EM_JS(int, zepa_page_audio_rate, (), { return Module.zepaPage.audioRate(); });
+EM_JS(void, zepa_page_queue_audio, (const float* left, const float* right, int frames), {
+  Module.zepaPage.queueAudio(HEAPF32.slice(left >> 2, (left >> 2) + frames),
+                             HEAPF32.slice(right >> 2, (right >> 2) + frames));
 });
 EM_JS(void, zepa_page_offer_file, (const char* name, const void* bytes, int size), {
   Module.zepaPage.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -31,7 +33,11 @@ std::optional<double> AudioFramesPlayed() {
   return frames;
 }
 
-void QueueAudio(const std::int16_t* stereo, int frames) { zepa_page_queue_audio(stereo, frames); }
+int AudioOutputRateHz() { return zepa_page_audio_rate(); }
+
+void QueueAudio(const float* left, const float* right, int frames) {
+  zepa_page_queue_audio(left, right, frames);
+}
 
 void OfferFile(const std::string& name, std::span<const std::uint8_t> bytes) {
   zepa_page_offer_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));

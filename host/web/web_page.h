@@ -19,8 +19,10 @@ void Present(const std::uint8_t* rgba, int first_line, int end_line);
 // How many frames at 48000 Hz the audio output has played since it
 // started; nullopt while no audio runs (not started yet, or none at all).
 std::optional<double> AudioFramesPlayed();
-// Interleaved stereo frames at 48000 Hz for the audio output to play next.
-void QueueAudio(const std::int16_t* stereo, int frames);
+// The audio output's own sample rate, while it runs.
+int AudioOutputRateHz();
+// Frames at the output's own rate for it to play next, a channel each.
+void QueueAudio(const float* left, const float* right, int frames);
 // A file the program wrote, for the page to offer as a download.
 void OfferFile(const std::string& name, std::span<const std::uint8_t> bytes);
 

@@ -32,7 +32,8 @@ void Wait(double ms) {
 }
 void Present(const std::uint8_t*, int, int) { ++page.presents; }
 std::optional<double> AudioFramesPlayed() { return std::nullopt; }
-void QueueAudio(const std::int16_t*, int) {}
+int AudioOutputRateHz() { return 44100; }
+void QueueAudio(const float*, const float*, int) {}
 void OfferFile(const std::string&, std::span<const std::uint8_t>) {}
 }  // namespace web_page
 

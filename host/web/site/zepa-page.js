@@ -5,7 +5,8 @@
 'use strict';
 (() => {
   const kWidth = 720, kHeight = 400;
-  const kSourceRate = 48000;
+  const kSourceRate = 48000;  // the music's own rate, which the module resamples to the output's
+  const kOutputLatencyS = 0.1;
   const kPrograms = ['zepamag', 'zepaapp'];
   const kActions = { none: 0, keystroke: 1, break: 2, fullscreen: 3, screenshot: 4 };
 
@@ -20,7 +21,7 @@
 
   const zepa = window.zepa = {
     program, state: 'loading', exitCode: null, presented: 0, turns: 0, runMs: 0,
-    audio: { state: 'off', reports: [] }, downloads: [], pictures: 0,
+    audio: { state: 'off', reports: [], starved: 0 }, downloads: [], pictures: 0,
   };
   let module = null;
   // For tests and picture scripts: is the program waiting for a key, and
@@ -52,11 +53,10 @@
     audioFramesPlayed() {
       return audio.running ? audio.context.currentTime * kSourceRate : -1;
     },
-    queueAudio(heap16, index, frames) {
-      if (!audio.running) return;
-      const samples = new Float32Array(frames * 2);
-      for (let i = 0; i < samples.length; i++) samples[i] = heap16[index + i] / 32768;
-      audio.node.port.postMessage(samples, [samples.buffer]);
+    audioRate() { return audio.context ? audio.context.sampleRate : 0; },
+    // Copies of the module's memory, handed over to the worklet without another copy.
+    queueAudio(left, right) {
+      if (audio.running) audio.node.port.postMessage({ left, right }, [left.buffer, right.buffer]);
     },
     offerFile(name, bytes) {
       zepa.downloads.push({ name, bytes: Array.from(bytes) });
@@ -79,14 +79,16 @@
       if (!window.AudioContext || !window.AudioWorkletNode) {
         throw new Error('this browser (or a page not served over https) has no AudioWorklet');
       }
-      // Music, not a game's effects: a long output buffer keeps the audio thread's wake-ups few.
-      const context = new AudioContext({ latencyHint: 'playback' });
+      // Music, not a game's effects: a long output buffer keeps the audio
+      // threads' wake-ups few, and the music is rendered well ahead anyway.
+      const context = new AudioContext({ latencyHint: kOutputLatencyS });
       await context.audioWorklet.addModule('zepa-audio.js');
       const node = new AudioWorkletNode(context, 'zepa-audio', {
         numberOfInputs: 0, outputChannelCount: [2],
-        processorOptions: { sourceRate: kSourceRate },
+        processorOptions: { reportS: 0.1, keepS: 0.35, maxS: 0.7 },
       });
       node.port.onmessage = (event) => {
+        if (event.data.starved) zepa.audio.starved += 1;
         zepa.audio.reports.push(event.data);
         if (zepa.audio.reports.length > 600) zepa.audio.reports.shift();
       };
