@@ -19,7 +19,7 @@ async function Measure(browser, page, scene, detail) {
   const [presented, turns, run, starved] = await counts();
   const audio = await page.evaluate(() => window.zepa.audio.state);
   // Tenths of a second in which the sound ran dry (a page before that count reports nothing).
-  const dry = starved === undefined ? '-' : String(starved - starved0);
+  const dry = starved == null ? '-' : String(starved - starved0);
   console.log(`| ${scene.padEnd(34)} | ${usage.total.toFixed(1).padStart(6)} |` +
               ` ${((presented - presented0) / seconds).toFixed(1).padStart(8)} | ${((turns - turns0) / seconds)
                 .toFixed(1).padStart(7)} | ${((run - run0) / seconds / 10).toFixed(1).padStart(7)} | ${audio.padEnd(7)} | ${dry.padStart(3)} |`);
@@ -47,11 +47,14 @@ async function Scenes(browser, site, detail) {
 }
 
 // --before DIR measures another build of the site first, in the same
-// browser: a before and after in one run.
+// browser: a before and after in one run. --flags NAME picks the launch
+// flags (web_bench_support.js): by default the compositor in software, as
+// a browser without a GPU draws, and the sound not muted, as a user's tab.
+// --detail 1 adds the CPU by process kind and the busiest threads.
 async function Main() {
   const options = h.Options();
   const puppeteer = h.LoadPuppeteer(options);
-  const flags = options.flags || 'disable-gpu';
+  const flags = options.flags || 'disable-gpu-unmuted';
   const browser = await b.Launch(puppeteer, options, b.kFlagSets[flags]);
   console.log(`headless chromium, flags ${flags} (${b.kFlagSets[flags].join(' ')}), ${kSeconds} s a scene,` +
               ' CPU of all its processes in % of one core');

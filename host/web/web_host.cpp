@@ -22,7 +22,7 @@ constexpr double kLongestTurnGapMs = 50;
 // nothing blinking at least this often, in frames: only the music needs feeding.
 constexpr std::uint64_t kStillFrames = 16;
 // How much music is queued ahead of the audio output, and the most rendered at once.
-constexpr double kAudioLeadFrames = kSampleRateHz * 0.35;
+constexpr double kAudioLeadFrames = kSampleRateHz * 0.45;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
 }  // namespace

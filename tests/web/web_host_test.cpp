@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "host/web/web_page.h"
@@ -12,12 +13,17 @@
 namespace zepa {
 namespace {
 
-// The page: a clock that moves only when the host waits.
+// The page: a clock that moves only when the host waits, and an audio
+// output (when its rate is set) that has played up to that clock.
 struct RecordingPage {
   double now_ms = 0;
   int waits = 0;
   int presents = 0;
   std::function<void()> on_wait;
+  int audio_rate_hz = 0;
+  double queued_frames = 0;  // at the output's rate
+  // The least queued ahead of the output when a wait ends, in output frames.
+  double least_ahead_frames = 1e18;
 };
 RecordingPage page;
 
@@ -28,12 +34,19 @@ double NowMs() { return page.now_ms; }
 void Wait(double ms) {
   page.now_ms += ms;
   ++page.waits;
+  if (page.audio_rate_hz > 0) {
+    const double played = page.now_ms * page.audio_rate_hz / 1000;
+    page.least_ahead_frames = std::min(page.least_ahead_frames, page.queued_frames - played);
+  }
   if (page.on_wait) page.on_wait();
 }
 void Present(const std::uint8_t*, int, int) { ++page.presents; }
-std::optional<double> AudioFramesPlayed() { return std::nullopt; }
-int AudioOutputRateHz() { return 44100; }
-void QueueAudio(const float*, const float*, int) {}
+std::optional<double> AudioFramesPlayed() {
+  if (page.audio_rate_hz == 0) return std::nullopt;
+  return page.now_ms * 48;  // in frames at 48000 Hz
+}
+int AudioOutputRateHz() { return page.audio_rate_hz; }
+void QueueAudio(const float*, const float*, int frames) { page.queued_frames += frames; }
 void OfferFile(const std::string&, std::span<const std::uint8_t>) {}
 }  // namespace web_page
 
@@ -96,6 +109,32 @@ TEST_F(WebHostTest, AStillScreenIsDrawnOnlyWhenTheCursorBlinks) {
   // The cursor changes phase every 8 frames (114 ms): 27 pictures in 3 s, not 210.
   EXPECT_GE(page.presents, 26);
   EXPECT_LE(page.presents, 28);
+}
+
+// The output plays a tenth of a second at a time, so the queue must still
+// hold that much when the program next gets its turn, also where it waits
+// longest: at a still screen. And it must follow the output's clock, not
+// run away from it.
+TEST_F(WebHostTest, TheMusicStaysAheadOfTheAudioOutput) {
+  for (const int rate_hz : {44100, 48000}) {
+    SCOPED_TRACE(rate_hz);
+    page = {};
+    page.audio_rate_hz = rate_hz;
+    WebHost host(OplCore::kFast);
+    page.on_wait = [&host] {
+      if (page.now_ms >= 10'000) host.PostKey({0x1E, 'a'});
+    };
+    host.Run([](Machine& m) {
+      m.video().Out(0x3D4, 0x0A);  // CRTC cursor start register
+      m.video().Out(0x3D5, 0x20);  // bit 5: cursor off: nothing on the screen changes
+      m.console().ReadKey();
+      m.console().Delay(2'000);  // and then busy
+      return 0;
+    });
+    EXPECT_GE(page.least_ahead_frames, rate_hz / 10);
+    const double played = page.now_ms * rate_hz / 1000;
+    EXPECT_LE(page.queued_frames - played, rate_hz * 0.6);
+  }
 }
 
 }  // namespace

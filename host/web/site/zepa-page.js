@@ -85,7 +85,7 @@
       await context.audioWorklet.addModule('zepa-audio.js');
       const node = new AudioWorkletNode(context, 'zepa-audio', {
         numberOfInputs: 0, outputChannelCount: [2],
-        processorOptions: { reportS: 0.1, keepS: 0.35, maxS: 0.7 },
+        processorOptions: { reportS: 0.1, keepS: 0.45, maxS: 0.8 },
       });
       node.port.onmessage = (event) => {
         if (event.data.starved) zepa.audio.starved += 1;
