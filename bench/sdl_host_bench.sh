@@ -12,7 +12,9 @@
 # sound), the X server's own CPU beside it, and the frames captured and
 # presented from the host's ZEPA_STATS=1 lines. The music is synthesised
 # through SDL's disk audio driver into /dev/null, so it costs what it costs
-# on a real sound card.
+# on a real sound card; two phases compare SDL's dummy driver (no write at
+# all) and, when a PulseAudio server answers (pactl info; a null sink will
+# do), the pulseaudio driver, whose server's own CPU is not counted.
 # Environment: ZEPA_SCALE (aspect or integer), SDL_RENDER_DRIVER as usual;
 # PHASES, an extended regular expression: only the phases whose names match.
 set -euo pipefail
@@ -165,6 +167,10 @@ phase "reader contents menu (still, music)" zepamag "$seconds" 3 Return 3
 phase "  the same, ZEPA_OPL=fast" zepamag "$seconds" ZEPA_OPL=fast 3 Return 3
 phase "  the same, ZEPA_OPL=nuked" zepamag "$seconds" ZEPA_OPL=nuked 3 Return 3
 phase "  the same, no sound device" zepamag "$seconds" SDL_AUDIODRIVER=none 3 Return 3
+phase "  the same, SDL's dummy driver" zepamag "$seconds" SDL_AUDIODRIVER=dummy 3 Return 3
+if pactl info >/dev/null 2>&1; then
+  phase "  the same, pulseaudio" zepamag "$seconds" SDL_AUDIODRIVER=pulseaudio 3 Return 3
+fi
 phase "reader framed page" zepamag "$seconds" 3 Return 3 Return 2
 phase "generator logo animation" zepaapp "$logo_span" 1
 phase "generator menu (pulsing)" zepaapp "$seconds" 24 Return 3
