@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/programs.h"
 #include "host/sdl/picture_painter.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
 #include "platform/rom_font.h"
+#include "tests/program_opening.h"
 
 namespace zepa {
 namespace {
@@ -54,34 +54,13 @@ void BM_RenderFrameWithRasterWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameWithRasterWrites)->Unit(benchmark::kMicrosecond);
 
-// Frames of a program's opening as the machine completes them; a wait for a
-// key lets a frame's time pass.
-class FrameRecorder : public MachineHooks {
- public:
-  explicit FrameRecorder(std::size_t count) : count_(count) {}
-  void FrameCompleted(Machine&, const FrameCapture& frame) override {
-    frames.push_back(frame);
-    if (frames.size() >= count_) throw ProgramEnd{0};
-  }
-  void WaitForKey(Machine& m) override { m.Advance(kDotsPerFrame); }
-  std::vector<FrameCapture> frames;
-
- private:
-  std::size_t count_;
-};
-
 // The reader's intro once the raster band runs (its first 150 frames fade
 // the picture in), as the window's painter draws it frame after frame: the
 // changed lines found, drawn and scaled into a window-sized output.
 const std::vector<FrameCapture>& IntroBand() {
   static const std::vector<FrameCapture> frames = [] {
-    FrameRecorder recorder(600);
-    Machine machine(&recorder);
-    try {
-      (*ProgramByName("zepamag"))(machine);
-    } catch (const ProgramEnd&) {
-    }
-    return std::vector<FrameCapture>(recorder.frames.begin() + 200, recorder.frames.end());
+    const std::vector<FrameCapture> opening = test::ProgramOpening("zepamag", 600);
+    return std::vector<FrameCapture>(opening.begin() + 200, opening.end());
   }();
   return frames;
 }

@@ -24,6 +24,7 @@
 #include "host/sdl/sharp_scaler.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
+#include "tests/program_opening.h"
 #include "tests/test_support.h"
 
 namespace zepa {
@@ -536,21 +537,6 @@ TEST_F(WindowHostTest, ReaderLeavesAltEnterToTheHostAndEndsWith255WhenClosedWhil
 
 // ---------------------------------------------------------------- the drawing paths, in this process
 
-// Frames of the reader's intro as the machine completes them.
-class FrameRecorder : public MachineHooks {
- public:
-  explicit FrameRecorder(std::size_t count) : count_(count) {}
-  void FrameCompleted(Machine&, const FrameCapture& frame) override {
-    frames.push_back(frame);
-    if (frames.size() >= count_) throw ProgramEnd{0};
-  }
-  void WaitForKey(Machine& m) override { m.Advance(kDotsPerFrame); }
-  std::vector<FrameCapture> frames;
-
- private:
-  std::size_t count_;
-};
-
 // What a w x h output must show of `frame`: the picture scaled sharp into its
 // 4:3 place, black around it (RGB only; alpha is the display's business).
 std::vector<std::uint8_t> ExpectedOutput(const FrameCapture& frame, int w, int h) {
@@ -601,13 +587,8 @@ class DrawingPathTest : public WindowHostTest {
 // output is the picture scaled sharp, after a run of partial updates over
 // the intro's moving band and after a repaint.
 TEST_F(DrawingPathTest, TheOutputReadBackIsThePictureScaledSharpThroughATextureOrTheWindowSurface) {
-  FrameRecorder recorder(230);
-  Machine machine(&recorder);
-  try {
-    (*ProgramByName("zepamag"))(machine);
-  } catch (const ProgramEnd&) {
-  }
-  ASSERT_EQ(recorder.frames.size(), 230u);
+  const std::vector<FrameCapture> frames = test::ProgramOpening("zepamag", 230);
+  ASSERT_EQ(frames.size(), 230u);
   struct Case {
     const char* driver;  // SDL_RENDER_DRIVER; nullptr: the host's own choice
     const char* drawn_through;
@@ -626,14 +607,13 @@ TEST_F(DrawingPathTest, TheOutputReadBackIsThePictureScaledSharpThroughATextureO
       continue;
     }
     int presented = 0;
-    for (std::size_t i = 200; i < recorder.frames.size(); ++i)
-      presented += window.Present(recorder.frames[i]);
+    for (std::size_t i = 200; i < frames.size(); ++i) presented += window.Present(frames[i]);
     EXPECT_GT(presented, 20) << c.drawn_through << ": the band moves every frame";
     std::optional<SdlWindow::Output> out = window.ReadOutput();
     ASSERT_TRUE(out) << c.drawn_through << ": " << SDL_GetError();
     EXPECT_EQ(out->w, 960) << c.drawn_through;
     EXPECT_EQ(out->h, 720) << c.drawn_through;
-    const std::vector<std::uint8_t> expected = ExpectedOutput(recorder.frames.back(), out->w, out->h);
+    const std::vector<std::uint8_t> expected = ExpectedOutput(frames.back(), out->w, out->h);
     EXPECT_EQ(OutputPixelsDiffering(out->rgba, expected), 0) << c.drawn_through << ", after partial updates";
     window.Repaint();
     out = window.ReadOutput();

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "host/programs.h"
 #include "host/sdl/picture_painter.h"
 #include "host/sdl/sdl_window.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
+#include "tests/program_opening.h"
 #include "tests/test_support.h"
 
 namespace zepa {
@@ -169,32 +169,6 @@ TEST(SharpScalerTest, DrawsOnlyTheRowsThatShowChangedLinesAndSaysWhich) {
 
 // ---------------------------------------------------------------- the painter
 
-// Frames of a program's opening, taken as the machine completes them; keys
-// are never pressed, a wait for one lets a frame's time pass.
-class FrameRecorder : public MachineHooks {
- public:
-  explicit FrameRecorder(std::size_t count) : count_(count) {}
-  void FrameCompleted(Machine&, const FrameCapture& frame) override {
-    frames.push_back(frame);
-    if (frames.size() >= count_) throw ProgramEnd{0};
-  }
-  void WaitForKey(Machine& m) override { m.Advance(kDotsPerFrame); }
-  std::vector<FrameCapture> frames;
-
- private:
-  std::size_t count_;
-};
-
-std::vector<FrameCapture> Opening(const std::string& program, std::size_t frames) {
-  FrameRecorder recorder(frames);
-  Machine machine(&recorder);
-  try {
-    (*ProgramByName(program))(machine);
-  } catch (const ProgramEnd&) {
-  }
-  return std::move(recorder.frames);
-}
-
 class PicturePainterTest : public test::InTempDir {};
 
 TEST_F(PicturePainterTest, ChangedLinesOnlyGiveTheSamePixelsAsAFullRedrawEveryFrame) {
@@ -214,7 +188,7 @@ TEST_F(PicturePainterTest, ChangedLinesOnlyGiveTheSamePixelsAsAFullRedrawEveryFr
       {960, 720, ScaleMode::kAspect}, {1000, 700, ScaleMode::kAspect}, {700, 390, ScaleMode::kInteger}};
   const PixelLayout layout{16, 8, 0, 0};
   for (const Case& c : cases) {
-    const std::vector<FrameCapture> frames = Opening(c.program, c.frames);
+    const std::vector<FrameCapture> frames = test::ProgramOpening(c.program, c.frames);
     ASSERT_EQ(frames.size(), c.frames) << c.what;
     for (const Output& o : outputs) {
       const int pitch = o.w * 4;
