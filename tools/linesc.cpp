@@ -26,6 +26,7 @@ namespace {
 constexpr std::size_t kMaxLineLength = 255;
 
 using zepa::tools::IsBlank;
+using zepa::tools::IsIdentifier;
 using zepa::tools::Literal;
 using zepa::tools::SourceError;
 
@@ -118,15 +119,6 @@ std::string GenerateCpp(const std::vector<std::string>& lines, std::string_view 
   }
   out << "}  // namespace zepa::content\n";
   return out.str();
-}
-
-bool IsIdentifier(std::string_view name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 namespace {
 
 using zepa::tools::IsBlank;
+using zepa::tools::IsIdentifier;
 using zepa::tools::ParseNumber;
 using zepa::tools::SourceError;
 using zepa::tools::SplitWords;
@@ -130,15 +131,6 @@ std::string Generate(const Prompt& p, std::string_view symbol) {
       << "{" << p.at->first << ", " << p.at->second
       << ", pieces, pulse, sweep};\n\n}  // namespace zepa::content\n";
   return out.str();
-}
-
-bool IsIdentifier(std::string_view s) {
-  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
-  for (const char c : s) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      return false;
-  }
-  return true;
 }
 
 }  // namespace

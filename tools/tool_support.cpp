@@ -56,6 +56,15 @@ std::optional<int> ParseNumber(std::string_view word) {
   return value;
 }
 
+bool IsIdentifier(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void ReportSourceError(std::string_view path, const SourceError& error) {
   // An empty source has no line 0 to point at; name its first line.
   std::cerr << path << ":" << std::max<std::size_t>(error.line_number, 1) << ": " << error.message << "\n";

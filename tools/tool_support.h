@@ -33,6 +33,9 @@ std::vector<std::string_view> SplitWords(std::string_view text);
 // Decimal, or hexadecimal after "0x", at most four digits.
 std::optional<int> ParseNumber(std::string_view word);
 
+// True for a C++ identifier: letters, digits and '_', not starting with a digit.
+bool IsIdentifier(std::string_view name);
+
 // Prints "path:line: message" on the error stream.
 void ReportSourceError(std::string_view path, const SourceError& error);
 
