@@ -1,10 +1,9 @@
-// What the browser benchmarks share: chromium started with a named set of
-// flags, and its CPU (every process it started, from /proc) over a span,
+// What the browser benchmarks share: the named sets of flags chromium is
+// started with, and its CPU (every process it started, from /proc) over a span,
 // in total, by kind of process and by thread name.
 'use strict';
 const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
+const h = require('../tests/web/web_harness.js');
 
 const kTicksPerSecond = Number(process.env.CLK_TCK || 100);
 
@@ -25,25 +24,6 @@ const kFlagSets = {
   // As disable-gpu, with the sound let out (puppeteer mutes headless tabs by default).
   'disable-gpu-unmuted': ['--disable-gpu', '!--mute-audio'],
 };
-
-async function Launch(puppeteer, options, flags) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zepa-chromium-'));
-  // "!--flag" leaves out one of the flags puppeteer adds by itself.
-  const leftOut = flags.filter((f) => f.startsWith('!')).map((f) => f.slice(1));
-  const args = [...flags.filter((f) => !f.startsWith('!')), '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
-  const browser = await puppeteer.launch({
-    executablePath: options.chromium || '/usr/bin/chromium', headless: true, args, ignoreDefaultArgs: leftOut,
-    defaultViewport: { width: 1000, height: 700 },
-  });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  };
-  return browser;
-}
 
 function Stat(file) {
   const stat = fs.readFileSync(file, 'utf8');
@@ -111,14 +91,12 @@ function Usage(before, after, seconds) {
   return { total: percent(total), byKind: sorted(byKind), byThread: sorted(byThread) };
 }
 
-function Sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
-
 // Runs `during` (or just waits) for `seconds` and returns the browser's usage meanwhile.
 async function MeasureCpu(browser, seconds) {
   const root = browser.process().pid;
   const before = Sample(root);
   const start = Date.now();
-  await Sleep(seconds * 1000);
+  await h.Sleep(seconds * 1000);
   const elapsed = (Date.now() - start) / 1000;
   return { ...Usage(before, Sample(root), elapsed), seconds: elapsed };
 }
@@ -130,4 +108,4 @@ function Breakdown(usage, threads = 6) {
   return `    by process: ${kinds}\n    busiest threads: ${busiest}`;
 }
 
-module.exports = { kFlagSets, Launch, MeasureCpu, Breakdown, Sleep };
+module.exports = { kFlagSets, MeasureCpu, Breakdown };

@@ -55,7 +55,7 @@ async function Main() {
   const options = h.Options();
   const puppeteer = h.LoadPuppeteer(options);
   const flags = options.flags || 'disable-gpu-unmuted';
-  const browser = await b.Launch(puppeteer, options, b.kFlagSets[flags]);
+  const browser = await h.LaunchChromium(puppeteer, options, b.kFlagSets[flags]);
   console.log(`headless chromium, flags ${flags} (${b.kFlagSets[flags].join(' ')}), ${kSeconds} s a scene,` +
               ' CPU of all its processes in % of one core');
   try {

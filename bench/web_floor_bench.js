@@ -158,7 +158,7 @@ async function Main() {
   const site = await h.Serve(files.dir);
   try {
     for (const flags of flagNames) {
-      const browser = await b.Launch(puppeteer, options, b.kFlagSets[flags]);
+      const browser = await h.LaunchChromium(puppeteer, options, b.kFlagSets[flags]);
       console.log(`\nflags ${flags}: ${b.kFlagSets[flags].join(' ')}; ${kSeconds} s a scene, % of one core`);
       console.log('| scene                              | CPU %  |');
       console.log('|------------------------------------|--------|');
@@ -169,7 +169,7 @@ async function Main() {
           await page.mouse.click(500, 300);
           await page.waitForFunction(() => window.started, { timeout: 10000 });
           const started = await page.evaluate(() => window.started);
-          await b.Sleep(3000);
+          await h.Sleep(3000);
           const usage = await b.MeasureCpu(browser, kSeconds);
           console.log(`| ${scene.padEnd(34)} | ${usage.total.toFixed(1).padStart(6)} |`);
           if (options.detail) console.log(`${b.Breakdown(usage)}${typeof started === 'string' ? `\n    ${started}` : ''}`);

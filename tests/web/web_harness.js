@@ -65,13 +65,18 @@ async function Serve(site) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-async function LaunchChromium(puppeteer, options) {
+// Chromium headless with a fresh profile; `flags` say how it draws (no GPU
+// by default), and a "!--flag" among them leaves out one of the flags
+// puppeteer adds by itself.
+async function LaunchChromium(puppeteer, options, flags = ['--disable-gpu']) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zepa-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  const leftOut = flags.filter((f) => f.startsWith('!')).map((f) => f.slice(1));
+  const args = ['--headless', ...flags.filter((f) => !f.startsWith('!')), '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   const browser = await puppeteer.launch({
-    executablePath: options.chromium || '/usr/bin/chromium', headless: true, args,
+    executablePath: options.chromium || '/usr/bin/chromium', headless: true, args, ignoreDefaultArgs: leftOut,
     defaultViewport: { width: 1000, height: 700 },
   });
   const close = browser.close.bind(browser);
@@ -172,9 +177,6 @@ async function WaitForFile(file, timeout_ms = 10000) {
   return null;
 }
 
-module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, OpenProgram, Idle, Key, Type,
-                   ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile };
-
 // A key pressed while a modifier is held, as Alt+Enter or Ctrl+F5.
 async function Chord(page, modifier, key) {
   await page.keyboard.down(modifier);
@@ -187,4 +189,5 @@ async function Settle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
-Object.assign(module.exports, { Chord, Settle });
+module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, OpenProgram, Idle, Key, Type,
+                   ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile, Chord, Settle };
