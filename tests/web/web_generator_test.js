@@ -4,7 +4,6 @@
 // ends the same way, with the same error screen and number.
 'use strict';
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./web_harness.js');
 
@@ -50,54 +49,37 @@ async function PlayOnPage(page, steps) {
   }
 }
 
-async function Main() {
-  const options = h.Options();
-  const puppeteer = h.LoadPuppeteer(options);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zepa-web-generator-'));
+h.RunBrowserTest('web-generator', async ({ options, dir, site, browser }) => {
   const native = path.join(dir, 'native'), refused = path.join(dir, 'refused'), downloads = path.join(dir, 'downloads');
   for (const d of [native, refused, downloads]) fs.mkdirSync(d);
   const good = Application('ZR'), bad = Application('Z/');
   const native_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(good), native).trim().split('\n').pop();
   const refused_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(bad), refused).trim().split('\n').pop();
-  const site = await h.Serve(options.site);
-  const browser = await h.LaunchChromium(puppeteer, options);
-  try {
-    const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    const page = await h.OpenProgram(browser, site, 'zepaapp');
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const page = await h.OpenProgram(browser, site, 'zepaapp');
 
-    await PlayOnPage(page, good);
-    await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
-    const code = await page.evaluate(() => window.zepa.exitCode);
-    h.Check(native_exit.startsWith(`exit ${code} `), `the page's run ends as zepa-run's did (${native_exit})`);
-    h.Check(await h.CanvasBecomes(page, path.join(native, 'end.png')) === 0, 'the last screen is zepa-run\'s');
-    const link = await page.$('#downloads a');
-    h.Check(link && await link.evaluate((a) => a.download) === 'ZR-zepa.app', 'the page offers ZR-zepa.app');
-    if (link) await link.click();
-    const got = await h.WaitForFile(path.join(downloads, 'ZR-zepa.app'));
-    const want = fs.readFileSync(path.join(native, 'ZR-zepa.app'));
-    h.Check(got !== null && Buffer.compare(got, want) === 0,
-            `the download is byte for byte zepa-run's file (${want.length} bytes, ${got ? got.length : 'no'} downloaded)`);
+  await PlayOnPage(page, good);
+  await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
+  const code = await page.evaluate(() => window.zepa.exitCode);
+  h.Check(native_exit.startsWith(`exit ${code} `), `the page's run ends as zepa-run's did (${native_exit})`);
+  h.Check(await h.CanvasBecomes(page, path.join(native, 'end.png')) === 0, 'the last screen is zepa-run\'s');
+  const link = await page.$('#downloads a');
+  h.Check(link && await link.evaluate((a) => a.download) === 'ZR-zepa.app', 'the page offers ZR-zepa.app');
+  if (link) await link.click();
+  const got = await h.WaitForFile(path.join(downloads, 'ZR-zepa.app'));
+  const want = fs.readFileSync(path.join(native, 'ZR-zepa.app'));
+  h.Check(got !== null && Buffer.compare(got, want) === 0,
+          `the download is byte for byte zepa-run's file (${want.length} bytes, ${got ? got.length : 'no'} downloaded)`);
 
-    await page.click('#restart');
-    await page.waitForFunction(() => window.zepa.state === 'running', { timeout: 5000 });
-    h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'started again: nothing offered yet');
-    await PlayOnPage(page, bad);
-    await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
-    const refused_code = await page.evaluate(() => window.zepa.exitCode);
-    h.Check(refused_code !== 0 && refused_exit.startsWith(`exit ${refused_code} `),
-            `a name with a slash is refused with zepa-run's number (${refused_exit}, the page's ${refused_code})`);
-    h.Check(await h.CanvasBecomes(page, path.join(refused, 'end.png')) === 0, 'and with zepa-run\'s error screen');
-    h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'and nothing to download');
-  } finally {
-    await browser.close();
-    site.close();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-  h.Finish();
-}
-
-Main().catch((error) => {
-  console.log(`FAIL ${error.stack}`);
-  process.exit(1);
+  await page.click('#restart');
+  await page.waitForFunction(() => window.zepa.state === 'running', { timeout: 5000 });
+  h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'started again: nothing offered yet');
+  await PlayOnPage(page, bad);
+  await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
+  const refused_code = await page.evaluate(() => window.zepa.exitCode);
+  h.Check(refused_code !== 0 && refused_exit.startsWith(`exit ${refused_code} `),
+          `a name with a slash is refused with zepa-run's number (${refused_exit}, the page's ${refused_code})`);
+  h.Check(await h.CanvasBecomes(page, path.join(refused, 'end.png')) === 0, 'and with zepa-run\'s error screen');
+  h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'and nothing to download');
 });

@@ -189,5 +189,30 @@ async function Settle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
-module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, OpenProgram, Idle, Key, Type,
-                   ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile, Chord, Settle };
+// A browser test's frame: the site served, chromium started and a scratch
+// directory (named after the test) for body({ options, dir, site, browser });
+// all of it closed and removed afterwards whatever happens, and the checks'
+// result is the exit status (a throw is a failure).
+function RunBrowserTest(name, body) {
+  (async () => {
+    const options = Options();
+    const puppeteer = LoadPuppeteer(options);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), `zepa-${name}-`));
+    const site = await Serve(options.site);
+    const browser = await LaunchChromium(puppeteer, options);
+    try {
+      await body({ options, dir, site, browser });
+    } finally {
+      await browser.close();
+      site.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    Finish();
+  })().catch((error) => {
+    console.log(`FAIL ${error.stack}`);
+    process.exit(1);
+  });
+}
+
+module.exports = { Options, Check, Finish, LoadPuppeteer, Serve, LaunchChromium, RunBrowserTest, OpenProgram, Idle,
+                   Key, Type, ZepaRun, CanvasDiffersFrom, CanvasBecomes, Sleep, WaitForFile, Chord, Settle };

@@ -6,7 +6,6 @@
 // Alt+Enter never reaching the program as Enter.
 'use strict';
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./web_harness.js');
 
@@ -233,39 +232,22 @@ async function CheckCrisp(page) {
   await SetViewport(page, [1000, 700]);
 }
 
-async function Main() {
-  const options = h.Options();
-  const puppeteer = h.LoadPuppeteer(options);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zepa-web-layout-'));
+h.RunBrowserTest('web-layout', async ({ options, dir, site, browser }) => {
   h.ZepaRun(options, 'zepamag', kContents, dir);
   const contents = path.join(dir, 'contents.png');
-  const site = await h.Serve(options.site);
-  const browser = await h.LaunchChromium(puppeteer, options);
-  try {
-    const page = await h.OpenProgram(browser, site, 'zepamag');
-    // All of it at the intro, which any key leaves: an Enter that got
-    // through with Alt+Enter would show the contents menu.
-    await CheckWindowed(page);
-    await CheckFullscreen(page);
-    h.Check(await h.CanvasBecomes(page, contents, 500, true) !== 0,
-            'Alt+Enter, the button and the control never reach the program: still the intro');
-    // The control keeps the focus a click gave it; the program's keys go to the program all the same.
-    await page.click('#integer');
-    await h.Key(page, 'Space');
-    h.Check(await h.CanvasBecomes(page, contents) === 0, 'Space after a click on the control: the contents menu');
-    h.Check((await Layout(page)).whole, 'the control keeps its state through the program\'s Space');
-    await SetWhole(page, false);
-    // The contents menu stands still: the screen can be read against the canvas.
-    await CheckCrisp(page);
-  } finally {
-    await browser.close();
-    site.close();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-  h.Finish();
-}
-
-Main().catch((error) => {
-  console.log(`FAIL ${error.stack}`);
-  process.exit(1);
+  const page = await h.OpenProgram(browser, site, 'zepamag');
+  // All of it at the intro, which any key leaves: an Enter that got
+  // through with Alt+Enter would show the contents menu.
+  await CheckWindowed(page);
+  await CheckFullscreen(page);
+  h.Check(await h.CanvasBecomes(page, contents, 500, true) !== 0,
+          'Alt+Enter, the button and the control never reach the program: still the intro');
+  // The control keeps the focus a click gave it; the program's keys go to the program all the same.
+  await page.click('#integer');
+  await h.Key(page, 'Space');
+  h.Check(await h.CanvasBecomes(page, contents) === 0, 'Space after a click on the control: the contents menu');
+  h.Check((await Layout(page)).whole, 'the control keeps its state through the program\'s Space');
+  await SetWhole(page, false);
+  // The contents menu stands still: the screen can be read against the canvas.
+  await CheckCrisp(page);
 });
