@@ -74,6 +74,26 @@ stats() { awk '/ stats: / {t = $3; p = $5; c = $7} END {print t + 0, p + 0, c + 
 window_of() { xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
 keys() { xdotool windowfocus --sync "$(window_of "$1")" key --delay 80 "${@:2}"; }
 
+# start_program BUILD PROGRAM [VAR=VALUE...]: the program in its window,
+# its stats on, the music synthesised into /dev/null.
+start_program() {
+  local build=$1 program=$2
+  shift 2
+  (cd "$work" && exec env ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" \
+     "$build/host/$program" >"$work/program.log" 2>&1) &
+  program_pid=$!
+  window_of "$program" >/dev/null
+}
+
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+}
+
+# A build as the tables name it: its folder with the one above (main/build).
+label_of() { echo "$(basename "$(dirname "$1")")/$(basename "$1")"; }
+
 # phase NAME PROGRAM SPAN [VAR=VALUE...] STEP...: measures SPAN seconds after
 # the steps, for each build; a STEP is a number of seconds to wait, "size=WxH"
 # to resize the window (what fullscreen does, where no window manager is), or
@@ -86,11 +106,8 @@ phase() {
   while [[ $# -gt 0 && $1 == *=* && $1 != size=* ]]; do env+=("$1"); shift; done
   local build label
   for build in "${builds[@]}"; do
-    label=$(basename "$(dirname "$build")")/$(basename "$build")
-    (cd "$work" && exec env ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "${env[@]}" \
-       "$build/host/$program" >"$work/program.log" 2>&1) &
-    program_pid=$!
-    window_of "$program" >/dev/null
+    label=$(label_of "$build")
+    start_program "$build" "$program" "${env[@]}"
     local step
     for step in "$@"; do
       if [[ $step =~ ^[0-9.]+$ ]]; then
@@ -107,9 +124,7 @@ phase() {
     t0=$(ticks "$pid"); x0=$(ticks "$xvfb_pid"); s0=$(stats)
     sleep "$span"
     t1=$(ticks "$pid"); x1=$(ticks "$xvfb_pid"); s1=$(stats)
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=""
+    stop_program
     awk -v name="$name" -v build="$label" -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v hz="$(getconf CLK_TCK)" \
       -v s0="$s0" -v s1="$s1" -v wall="$span" 'BEGIN {
         split(s0, a, " "); split(s1, b, " ")
@@ -130,19 +145,14 @@ latency() {
   [[ -z ${PHASES:-} || $name =~ $PHASES ]] || return 0
   local build label
   for build in "${builds[@]}"; do
-    label=$(basename "$(dirname "$build")")/$(basename "$build")
-    (cd "$work" && exec env ZEPA_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" \
-       "$build/host/zepamag" >"$work/program.log" 2>&1) &
-    program_pid=$!
-    window_of zepamag >/dev/null
+    label=$(label_of "$build")
+    start_program "$build" zepamag "$@"
     sleep 3
     keys zepamag Return
     sleep 3
     xdotool windowfocus --sync "$(window_of zepamag)" key --delay 250 $(printf 'Down Up %.0s' $(seq 10))
     sleep 0.5
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=""
+    stop_program
     printf '| %-36s | %-14s | %s\n' "$name" "$label" \
       "$(sed -n 's/.*key to picture for \(.*\)$/\1/p' "$work/program.log" | tail -1)"
   done
