@@ -12,6 +12,7 @@
 
 #include "platform/renderer.h"
 #include "platform/rom_font.h"
+#include "tests/png_file.h"
 #include "tests/test_support.h"
 
 namespace zepa {
@@ -72,13 +73,8 @@ Bytes DecodeStill(std::string ihdr, int width, int height, const std::string& pl
 
 // A still PNG file as RGBA; empty when it cannot be read.
 Bytes ReadPngFile(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  Bytes rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-  return rgba;
+  std::optional<test::RgbaImage> image = test::ReadPngRgba(path);
+  return image ? std::move(image->rgba) : Bytes{};
 }
 
 // Reads an APNG the way a browser must: every CRC right, sequence numbers

@@ -1,30 +1,18 @@
 // The icon cutter: what is drawn in the cells, centred on their background,
 // scaled to a square; and the faults it refuses.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "tests/png_file.h"
 #include "tests/test_support.h"
 
 namespace zepa {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadRgba(const std::string& path, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  Bytes rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return rgba;
-}
 
 class IconcTest : public test::InTempDir {
  protected:
@@ -50,10 +38,11 @@ class IconcTest : public test::InTempDir {
 TEST_F(IconcTest, TheDrawingIsCentredOnItsBackground) {
   // Cells 0..9 x 0..9 hold the two white cells: 18 pixels wide (columns 3-4), 64 high (rows 2-5).
   ASSERT_EQ(Iconc("0 0 10 10 72 icon.png").exit_code, 0);
-  int width = 0, height = 0;
-  const Bytes icon = ReadRgba("icon.png", width, height);
-  ASSERT_EQ(width, 72);
-  ASSERT_EQ(height, 72);
+  const std::optional<test::RgbaImage> image = test::ReadPngRgba("icon.png");
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 72);
+  ASSERT_EQ(image->height, 72);
+  const Bytes& icon = image->rgba;
   int left = 72, right = -1, top = 72, bottom = -1;
   for (int y = 0; y < 72; ++y) {
     for (int x = 0; x < 72; ++x) {
@@ -75,8 +64,9 @@ TEST_F(IconcTest, TheDrawingIsCentredOnItsBackground) {
 TEST_F(IconcTest, RawOutputIsTheSamePixels) {
   ASSERT_EQ(Iconc("0 0 10 10 48 icon.png").exit_code, 0);
   ASSERT_EQ(Iconc("0 0 10 10 48 icon.rgba --rgba").exit_code, 0);
-  int width = 0, height = 0;
-  const Bytes png = ReadRgba("icon.png", width, height);
+  const std::optional<test::RgbaImage> image = test::ReadPngRgba("icon.png");
+  ASSERT_TRUE(image);
+  const Bytes& png = image->rgba;
   const std::string raw = test::ReadFile("icon.rgba");
   ASSERT_EQ(raw.size(), png.size());
   EXPECT_TRUE(std::equal(png.begin(), png.end(), reinterpret_cast<const std::uint8_t*>(raw.data())));

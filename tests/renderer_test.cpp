@@ -1,7 +1,6 @@
 #include "platform/renderer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "platform/png_writer.h"
 #include "platform/rom_font.h"
+#include "tests/png_file.h"
 
 namespace zepa {
 namespace {
@@ -190,24 +190,13 @@ std::string GoldenPath(const std::string& name) {
 }
 
 std::vector<std::uint8_t> ReadPng(const std::string& path, std::string& error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<std::uint8_t> rgba;
-  if (png_image_begin_read_from_file(&image, path.c_str())) {
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (image.width != kPictureWidth || image.height != kPictureHeight) {
-      error = "golden picture is " + std::to_string(image.width) + "x" + std::to_string(image.height);
-      rgba.clear();
-    } else if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-      error = image.message;
-      rgba.clear();
-    }
-  } else {
-    error = image.message;
+  std::optional<test::RgbaImage> image = test::ReadPngRgba(path, &error);
+  if (!image) return {};
+  if (image->width != kPictureWidth || image->height != kPictureHeight) {
+    error = "golden picture is " + std::to_string(image->width) + "x" + std::to_string(image->height);
+    return {};
   }
-  png_image_free(&image);
-  return rgba;
+  return std::move(image->rgba);
 }
 
 // Compares with tests/golden/NAME; a missing golden file is written from this
@@ -298,8 +287,9 @@ TEST(Renderer, LineRunsSpellTheSamePixelsAsThePicture) {
       lines_seen.push_back(line);
       int x = 0;
       for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
           EXPECT_NE(runs[i].rgba, runs[i - 1].rgba) << c.what << ", line " << line << ": runs not joined";
+        }
         EXPECT_GT(runs[i].end, x) << c.what << ", line " << line;
         for (; x < runs[i].end && x < kPictureWidth; ++x) {
           std::memcpy(&spelled[(static_cast<std::size_t>(line) * kPictureWidth + x) * 4], &runs[i].rgba, 4);

@@ -2,7 +2,6 @@
 // driven with xdotool and compared with the headless runner.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include "host/sdl/sharp_scaler.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
+#include "tests/png_file.h"
 #include "tests/program_opening.h"
 #include "tests/test_support.h"
 
@@ -117,17 +117,9 @@ class XServer {
 };
 
 std::optional<std::vector<std::uint8_t>> ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (image.width != kPictureWidth || image.height != kPictureHeight ||
-      !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return pixels;
+  std::optional<test::RgbaImage> image = test::ReadPngRgba(path.string());
+  if (!image || image->width != kPictureWidth || image->height != kPictureHeight) return std::nullopt;
+  return std::move(image->rgba);
 }
 
 // A block of text cells left out of a comparison (1-based, inclusive).
@@ -220,11 +212,9 @@ class LiveRun {
   std::optional<std::pair<int, int>> ShownSize() const {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%03d.png", program_.c_str(), shots_);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, (dir_ / name).c_str())) return std::nullopt;
-    png_image_free(&image);
-    return std::pair<int, int>(image.width, image.height);
+    const std::optional<test::RgbaImage> image = test::ReadPngRgba((dir_ / name).string());
+    if (!image) return std::nullopt;
+    return std::pair<int, int>(image->width, image->height);
   }
 
   // Stops the program (every thread) or lets it go on.
