@@ -12,14 +12,17 @@
 #include "appgen/content/logo_script.h"
 #include "appgen/logo_build_up.h"
 #include "appgen/text_effects.h"
+#include "tests/machine_time_limit.h"
 
 namespace zepa {
 namespace {
 
-// A host that never supplies keys but lets a test look at every moment.
+// A host that never supplies keys but lets a test look at every moment; an
+// effect that never ends fails the test at the machine time limit.
 struct Watcher : MachineHooks {
   std::function<void(Machine&)> on_time;
   void TimeAdvanced(Machine& m) override {
+    test::CheckMachineTimeLimit(m);
     if (on_time) on_time(m);
   }
   void WaitForKey(Machine&) override { throw std::logic_error("no key will come"); }

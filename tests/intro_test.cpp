@@ -16,14 +16,17 @@
 #include "effects/text_mode.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
+#include "tests/machine_time_limit.h"
 
 namespace zepa {
 namespace {
 
 // A host for tests: never waits for keys; optional actions on time and frames.
+// An effect that never ends fails the test at the machine time limit.
 class TestHooks : public MachineHooks {
  public:
   void TimeAdvanced(Machine& m) override {
+    test::CheckMachineTimeLimit(m);
     if (on_time) on_time(m);
   }
   void FrameCompleted(Machine& m, const FrameCapture& frame) override {

@@ -116,11 +116,13 @@ TEST(KeyboardTest, CtrlBreakWhileMaskedWaitsForTheUnmask) {
 TEST(ClockTest, OneVerticalRetraceAnd449HorizontalBlanksPerFrame) {
   Machine m;
   VideoHardware& v = m.video();
-  // Start at the end of a retrace, i.e. where line 0 begins.
-  while (!(v.In(port::kInputStatus) & status::kVerticalRetrace)) {
+  // Start at the end of a retrace, i.e. where line 0 begins (within two
+  // frames, so that a beam without a retrace fails rather than hangs).
+  while (!(v.In(port::kInputStatus) & status::kVerticalRetrace) && m.Now() < 2 * kDotsPerFrame) {
   }
-  while (v.In(port::kInputStatus) & status::kVerticalRetrace) {
+  while ((v.In(port::kInputStatus) & status::kVerticalRetrace) && m.Now() < 2 * kDotsPerFrame) {
   }
+  ASSERT_LT(m.Now(), 2 * kDotsPerFrame) << "no retrace began and ended within two frames";
   const Dots start = m.Now();
   const std::uint64_t start_frames = m.FramesCompleted();
   int retraces = 0, blanks = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/machine_time_limit.h"
 
 namespace zepa {
 namespace {
@@ -21,6 +22,7 @@ class DacTrace : public MachineHooks {
  public:
   explicit DacTrace(int entry) : entry_(entry) {}
   void TimeAdvanced(Machine& m) override {
+    test::CheckMachineTimeLimit(m);
     const Rgb now = {m.dac().Entries()[3 * entry_], m.dac().Entries()[3 * entry_ + 1],
                      m.dac().Entries()[3 * entry_ + 2]};
     if (!started_ || now != last_) changes.push_back({m.FramesCompleted(), now});

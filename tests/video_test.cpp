@@ -68,7 +68,8 @@ TEST_P(StatusSpinTest, EndsAtTheReadThatFirstSeesTheChange) {
     m.Advance(c.start);
     const Dots start = m.Now();
     int reads = 0;
-    while (((m.video().In(port::kInputStatus) & c.bit) != 0) != c.want_set) ++reads;
+    // Bounded, so that a beam that never shows the bit fails rather than hangs.
+    while (((m.video().In(port::kInputStatus) & c.bit) != 0) != c.want_set && reads < 100'000) ++reads;
     EXPECT_EQ(m.Now(), ModelSpinEnd(start, c.bit, c.want_set)) << "hooks waking every " << wake_every;
     // Read by read, a spin over a whole frame would take 14432 reads.
     EXPECT_LT(reads, 4000) << "the spin goes from beam change to beam change";
@@ -118,7 +119,8 @@ TEST(StatusSpinInputTest, ACloseDuringASpinIsNoticedAtTheNextRead) {
   const Dots start = m.Now();
   EXPECT_THROW(
       {
-        while (!(m.video().In(port::kInputStatus) & status::kVerticalRetrace)) {
+        for (int reads = 0; !(m.video().In(port::kInputStatus) & status::kVerticalRetrace); ++reads) {
+          if (reads > 100'000) return;  // no retrace and no close: the EXPECT_THROW fails
         }
       },
       ProgramEnd);
