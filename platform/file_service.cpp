@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 #include "platform/error_number.h"
@@ -14,9 +15,11 @@
 namespace zepa {
 namespace {
 
-// Created with this mode the file gets the umask applied by the kernel, as
-// any created file does (mkstemp would give 0600).
-constexpr mode_t kFileMode = 0644;
+// Until the lines are complete only the applicant may read them.
+constexpr mode_t kTemporaryMode = 0600;
+// A created file gets this less the umask, as any created file does.
+constexpr mode_t kCreatedMode = 0666;
+constexpr mode_t kPermissionBits = 0777;
 constexpr int kTempNameTries = 100;
 // Linux gives up on a chain of more links than this with ELOOP.
 constexpr int kMaxLinkHops = 40;
@@ -34,14 +37,40 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Follows symbolic links from name to the file they finally name (which
-// need not exist yet), so replacing the file keeps the links in place.
-int ResolveLinks(const std::string& name, std::string& target) {
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The kernel's rule for links in sticky, world-writable folders such as
+// /tmp (fs.protected_symlinks): another user's link there is followed only
+// when that user owns the folder. Applied here whether or not the system
+// switched the protection on, since the applicant cannot know.
+bool MayFollow(const std::string& link_path, const struct stat& link) {
+  const std::string dir = DirectoryOf(link_path);
+  struct stat folder {};
+  if (stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The file the name finally stands for: the name itself or, through links
+// the applicant may follow, a regular file; exists tells whether there is
+// one. A link to anything else, or to nothing, is refused, as opening it
+// without creating would be (a device or FIFO with EINVAL).
+int FindTarget(const std::string& name, std::string& target, bool& exists) {
   target = name;
+  exists = false;
   for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
     struct stat st {};
-    if (lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(st.st_mode)) return 0;
+    if (lstat(target.c_str(), &st) != 0) return errno == ENOENT && hops == 0 ? 0 : errno;
+    if (S_ISREG(st.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISLNK(st.st_mode)) return EINVAL;
+    if (!MayFollow(target, st)) return EACCES;
     std::string link(PATH_MAX, '\0');
     const ssize_t n = readlink(target.c_str(), link.data(), link.size());
     if (n < 0) return errno;
@@ -51,30 +80,52 @@ int ResolveLinks(const std::string& name, std::string& target) {
   return ELOOP;
 }
 
-// An earlier file is replaced only if the applicant could have opened it
-// for writing: the rename alone would replace a read-only file or another
-// user's as well. Nothing is truncated or changed by the probe.
-int CheckReplaceable(const std::string& target) {
-  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return 0;
+// The mode a new file would get: what the umask leaves of 0666. The umask
+// is read where the system shows it, so no other thread's new file meets a
+// changed one.
+mode_t CreatedMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:"))
+      return kCreatedMode & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
   }
-  return errno == ENOENT ? 0 : errno;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return kCreatedMode & ~mask;
 }
 
-// Creates ".zepa-XXXXXX.tmp" in dir (beside the target) with a fresh random
-// suffix. Its length does not grow with the name, so any name the file
-// system takes can be written; one it refuses fails at the rename.
-int CreateTemporary(const std::string& dir, std::string& temp_name, int& fd) {
+// An earlier file is replaced only if the applicant could have opened it for
+// writing: the rename alone would replace a read-only file or another
+// user's as well. The final name is opened without following a link, and
+// only a regular file is accepted, so one swapped in meanwhile is refused.
+// Nothing is truncated or changed by the probe; mode gets the file's bits.
+int CheckReplaceable(int dir_fd, const std::string& base, mode_t& mode) {
+  const int fd = openat(dir_fd, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  const int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  close(fd);
+  mode = st.st_mode & kPermissionBits;
+  return error;
+}
+
+// ".zepa-XXXXXX.tmp" with a fresh random suffix. Its length does not grow
+// with the name, so any name the file system takes can be written.
+std::string TemporaryName() {
   static constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
+  std::string name = ".zepa-";
+  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random() % kLetters.size()]);
+  return name + ".tmp";
+}
+
+// Creates a named temporary file in dir_fd (beside the target).
+int CreateNamed(int dir_fd, std::string& temp_name, int& fd) {
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-    std::string candidate = dir + ".zepa-";
-    for (int i = 0; i < 6; ++i) candidate.push_back(kLetters[random() % kLetters.size()]);
-    candidate += ".tmp";
-    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    const std::string candidate = TemporaryName();
+    fd = openat(dir_fd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                kTemporaryMode);
     if (fd >= 0) {
       temp_name = candidate;
       return 0;
@@ -84,6 +135,43 @@ int CreateTemporary(const std::string& dir, std::string& temp_name, int& fd) {
   return EEXIST;
 }
 
+// Gives the complete file in fd a name in dir_fd, as linkat does; EEXIST
+// when the name is taken.
+int LinkUnnamed(int fd, int dir_fd, const std::string& name);
+
+#if defined(__linux__) && defined(O_TMPFILE)
+constexpr bool kHasUnnamedFiles = true;
+
+// An unnamed file in dir_fd, or -1 with errno. One that could not be linked
+// in later (no /proc to name it by) is not taken.
+int CreateUnnamed(int dir_fd) {
+  const int fd = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kTemporaryMode);
+  if (fd >= 0 && access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0) {
+    close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
+
+int LinkUnnamed(int fd, int dir_fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+#else
+constexpr bool kHasUnnamedFiles = false;
+int CreateUnnamed(int) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+int LinkUnnamed(int, int, const std::string&) { return EOPNOTSUPP; }
+#endif
+
+// The file systems that have no unnamed files say so in one of these.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
 }  // namespace
 
 ReplacingFileWriter::~ReplacingFileWriter() { Discard(); }
@@ -91,16 +179,37 @@ ReplacingFileWriter::~ReplacingFileWriter() { Discard(); }
 void ReplacingFileWriter::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_name_.empty()) unlink(temp_name_.c_str());
+  if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
   temp_name_.clear();
+  if (dir_fd_ >= 0) close(dir_fd_);
+  dir_fd_ = -1;
 }
 
 int ReplacingFileWriter::Create(std::string_view name) {
   Discard();
   if (const int error = NameError(name)) return LinuxErrorNumber(error);
-  if (const int error = ResolveLinks(std::string(name), name_)) return LinuxErrorNumber(error);
-  if (const int error = CheckReplaceable(name_)) return LinuxErrorNumber(error);
-  return LinuxErrorNumber(CreateTemporary(DirectoryOf(name_), temp_name_, fd_));
+  std::string target;
+  if (const int error = FindTarget(std::string(name), target, exists_)) return LinuxErrorNumber(error);
+  const std::string dir = DirectoryOf(target);
+  dir_fd_ = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) return LinuxErrorNumber(errno);
+  name_ = BaseOf(target);
+  mode_ = CreatedMode();
+  if (exists_) {
+    if (const int error = CheckReplaceable(dir_fd_, name_, mode_)) return LinuxErrorNumber(error);
+  }
+  return LinuxErrorNumber(CreateTemporary());
+}
+
+// An unnamed file where the file system has them, so that nothing of the
+// lines can outlive a failure or a kill; a named one elsewhere.
+int ReplacingFileWriter::CreateTemporary() {
+  if (kHasUnnamedFiles && kind_ == TemporaryKind::kUnnamedWherePossible) {
+    fd_ = CreateUnnamed(dir_fd_);
+    if (fd_ >= 0) return 0;
+    if (!NoUnnamedFiles(errno)) return errno;
+  }
+  return CreateNamed(dir_fd_, temp_name_, fd_);
 }
 
 int ReplacingFileWriter::Write(std::string_view bytes) {
@@ -118,13 +227,38 @@ int ReplacingFileWriter::Write(std::string_view bytes) {
 
 int ReplacingFileWriter::Commit() {
   if (fd_ < 0) return LinuxErrorNumber(EBADF);
-  if (fsync(fd_) != 0) return LinuxErrorNumber(errno);
+  if (fchmod(fd_, mode_) != 0 || fsync(fd_) != 0) return LinuxErrorNumber(errno);
+  if (temp_name_.empty()) {
+    if (const int error = LinkInPlace()) return LinuxErrorNumber(error);
+  }
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) return LinuxErrorNumber(errno);
-  if (rename(temp_name_.c_str(), name_.c_str()) != 0) return LinuxErrorNumber(errno);
+  if (close(fd) != 0 && !temp_name_.empty()) return LinuxErrorNumber(errno);
+  if (temp_name_.empty()) return 0;
+  if (renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0) return LinuxErrorNumber(errno);
   temp_name_.clear();
   return 0;
+}
+
+// The complete unnamed file gets the target's name: at once where there was
+// no file, else through a named temporary that the rename puts in place of
+// the earlier one (which is never missing meanwhile). Leaves temp_name_ set
+// when the rename is still to come.
+int ReplacingFileWriter::LinkInPlace() {
+  if (!exists_) {
+    const int error = LinkUnnamed(fd_, dir_fd_, name_);
+    if (error != EEXIST) return error;
+  }
+  for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+    const std::string candidate = TemporaryName();
+    const int error = LinkUnnamed(fd_, dir_fd_, candidate);
+    if (error == 0) {
+      temp_name_ = candidate;
+      return 0;
+    }
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
 }
 
 }  // namespace zepa

@@ -2,20 +2,38 @@
 // A text file created or replaced by name in the current directory. Every
 // step returns 0 or an error number (errno, as Linux numbers it).
 //
-// The lines go to a temporary file beside the target, which replaces the
-// target only once everything was written, synced and closed, so a failed
-// run never leaves a half-written file and never damages an earlier one.
+// The lines go to a temporary file beside the target, readable by the
+// applicant alone, which takes the target's place only once everything was
+// written and synced, so a failed run never leaves a half-written file and
+// never damages an earlier one. Where the file system has unnamed files
+// (O_TMPFILE) the temporary file has no name until it is complete, so not
+// even a kill leaves the lines behind; elsewhere every failure removes it.
+//
 // An earlier file the user may not write is refused as opening it would be
-// refused; a symbolic link is written through, so the link stays a link.
+// refused, and its permission bits stay; a new file gets 0666 less the umask.
+// A symbolic link is written through, and stays a link, only to a regular
+// file and only where the kernel would let the applicant follow it: in a
+// sticky, world-writable folder such as /tmp another user's link is refused
+// (EACCES) unless that user owns the folder. A link to a device, a FIFO or
+// nothing, and such a node under the name itself, is refused (EINVAL,
+// ENOENT), a directory with EISDIR; the node and the link stay as they were.
+#include <sys/types.h>
+
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace zepa {
 
+// Where the lines wait until they are complete.
+enum class TemporaryKind {
+  kUnnamedWherePossible,  // a file without a name, linked in only once complete
+  kNamed,                 // a hidden name beside the target, as where the file system has no unnamed files
+};
+
 class ReplacingFileWriter {
  public:
-  ReplacingFileWriter() = default;
+  explicit ReplacingFileWriter(TemporaryKind kind = TemporaryKind::kUnnamedWherePossible) : kind_(kind) {}
   ~ReplacingFileWriter();  // removes the temporary file unless Commit succeeded
   ReplacingFileWriter(const ReplacingFileWriter&) = delete;
   ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
@@ -30,10 +48,16 @@ class ReplacingFileWriter {
 
  private:
   void Discard();
+  int CreateTemporary();
+  int LinkInPlace();
 
-  int fd_ = -1;
-  std::string name_;       // the file finally named, symbolic links followed
-  std::string temp_name_;  // empty when no temporary file exists
+  TemporaryKind kind_;
+  int fd_ = -1;            // the temporary file
+  int dir_fd_ = -1;        // the folder of the file finally named, symbolic links followed
+  std::string name_;       // that file's name in its folder
+  bool exists_ = false;    // an earlier file of that name is to be replaced
+  mode_t mode_ = 0;        // the complete file's permission bits
+  std::string temp_name_;  // the temporary file's name in the folder; empty when it has none
 };
 
 }  // namespace zepa

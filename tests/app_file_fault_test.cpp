@@ -334,36 +334,39 @@ TEST_F(AppFileFault, AnEarlierFileTheApplicantMayNotWriteIsRefused) {
   }
 }
 
-// A symbolic link named like the application is written through: the file
-// it names gets the application, the link stays, and no temporary file is
-// left in either directory.
-TEST_F(AppFileFault, ASymbolicLinkIsWrittenThroughAndStays) {
+// A symbolic link named like the application is written through to a
+// regular file: the file it names gets the application, the link stays, and
+// no temporary file is left in either directory. A link to nothing is
+// refused, and creates nothing where it points.
+TEST_F(AppFileFault, ASymbolicLinkIsWrittenThroughToARegularFileOnly) {
   struct Case {
     const char* what;
     std::string link_target;
+    int error;
   };
   const Case cases[] = {
-      {"a link to an earlier file", "../sib/" + kEarlierName},
-      {"a link to a file not there yet", "../sib/new.app"},
-      {"a link to a link", "../sib/chain.app"},
+      {"a link to an earlier file", "../sib/" + kEarlierName, 0},
+      {"a link to a link", "../sib/chain.app", 0},
+      {"a link to a file not there", "../sib/new.app", ENOENT},
   };
   fs::create_symlink(kEarlierName, sibling / "chain.app");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(work / kEarlierName);
     fs::create_symlink(c.link_target, work / kEarlierName);
+    std::ofstream(sibling / kEarlierName, std::ios::binary) << earlier_sibling;
     Outcome out;
     std::string skip;
     ASSERT_TRUE(WriteInChild(work, "MB", NoPreparation, out, skip)) << skip;
-    EXPECT_EQ(out.code, 0) << std::strerror(out.code);
+    EXPECT_EQ(out.code, c.error) << std::strerror(out.code);
+    if (c.error != 0) ExpectReport(out, kEarlierName, c.error);
     EXPECT_TRUE(fs::is_symlink(work / kEarlierName)) << "the link was replaced by a plain file";
     EXPECT_EQ(fs::read_symlink(work / kEarlierName), c.link_target);
     EXPECT_EQ(Entries(work), std::vector<std::string>{kEarlierName});
-    EXPECT_TRUE(ReadFile(work / kEarlierName).ends_with("[eof]\r\n"));
+    EXPECT_EQ(ReadFile(sibling / kEarlierName).ends_with("[eof]\r\n"), c.error == 0);
     EXPECT_EQ(ReadFile(root / kEarlierName), earlier_root);
-    fs::remove(sibling / "new.app");
+    EXPECT_EQ(Entries(sibling), (std::vector<std::string>{kEarlierName, "chain.app"}));
   }
-  EXPECT_EQ(Entries(sibling), (std::vector<std::string>{kEarlierName, "chain.app"}));
 }
 
 // The file system takes names up to NAME_MAX bytes; the temporary file the

@@ -281,14 +281,15 @@ TEST_F(AppFileOnDisk, WritesEveryLineWithCrLfAndOrdinaryPermissions) {
   const std::string bytes = ReadFile("MB-zepa.app");
   EXPECT_EQ(bytes, Bytes(lines));
   EXPECT_TRUE(bytes.ends_with("[eof]\r\n"));
-  // Like any created file: 0644 less the umask.
+  // Like any created file: 0666 less the umask (a replaced one keeps its mode).
   const mode_t old_mask = umask(0);
   for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
     umask(mask);
+    std::filesystem::remove("MB-zepa.app");
     ASSERT_EQ(WriteApplicationFile("MB-zepa.app", {"x"}), 0);
     struct stat st {};
     ASSERT_EQ(stat("MB-zepa.app", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask) << "umask " << std::oct << mask;
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
   }
   umask(old_mask);
 }
