@@ -434,6 +434,19 @@ TEST(AppFileBlock, LogoLinesHaveTheirLengthsAndIndents) {
   EXPECT_EQ(top.back(), '+');
 }
 
+// The art draws with exactly four bytes of the upper half of code page 437:
+// the half block, the plus-minus sign and the two superscripts. Each of them
+// is used, and none besides them.
+TEST(AppFileBlock, ArtUsesEachOfItsFourUpperBytesAndNoOther) {
+  std::set<int> upper;
+  for (const std::string_view line : content::kAppFileLogo) {
+    for (const char c : line) {
+      if (static_cast<std::uint8_t>(c) > 127) upper.insert(static_cast<std::uint8_t>(c));
+    }
+  }
+  EXPECT_EQ(upper, (std::set<int>{222, 241, 252, 253}));
+}
+
 TEST(AppFileBlock, CreditLinesHaveTheirIndentsAndAYear) {
   ASSERT_EQ(content::kAppFileCredits.size(), 4u);
   const std::size_t indents[] = {33, 30, 31, 30};
