@@ -40,6 +40,12 @@ class TestClock final : public WallClock {
     }
   }
   void LetRunTo(std::chrono::milliseconds limit) { limit_ns_.store(std::chrono::nanoseconds(limit).count()); }
+  // Time passes with the program unable to run (a stopped process).
+  void Jump(std::chrono::milliseconds by) {
+    const std::int64_t ns = std::chrono::nanoseconds(by).count();
+    now_ns_ += ns;
+    limit_ns_ += ns;
+  }
   bool Reached(std::chrono::milliseconds t) { return now_ns_.load() >= std::chrono::nanoseconds(t).count(); }
   int Waits() const { return waits_.load(); }  // how often the program thread went to sleep
 
@@ -264,6 +270,76 @@ TEST(LiveProgramTest, MachineTimePassesWhileReadKeyWaitsAndTheNewestFrameIsPubli
   ASSERT_TRUE(live.TakeNewestFrame(newest, &seen));
   EXPECT_GE(newest.number, 138u) << "two seconds of frames";
   EXPECT_EQ(newest.number + 1, live.FramesCompleted()) << "the frame taken is the newest";
+}
+
+// Hours of wall time in seconds of test: a program that waits in Delay
+// keeps pace, one frame of machine time per frame of wall time, however
+// long it has been running.
+TEST(LiveProgramTest, TheMachineKeepsPaceAfterSixMinutesAndAnHour) {
+  for (const std::chrono::milliseconds at :
+       {std::chrono::milliseconds(6min), std::chrono::milliseconds(1h)}) {
+    TestClock clock;
+    std::atomic<bool> stop{false};
+    LiveProgram live(
+        [&](Machine& m) {
+          while (!stop) m.console().Delay(5);
+          return 0;
+        },
+        {}, &clock);
+    clock.LetRunTo(at);
+    live.Start();
+    ASSERT_TRUE(Eventually([&] { return clock.Reached(at); })) << at.count() << " ms";
+    std::this_thread::sleep_for(50ms);  // room to run ahead, were it not held
+    const std::uint64_t frames_then = live.FramesCompleted();
+    // 70.087 frames a wall second.
+    const double expected = 70.087 * static_cast<double>(at.count()) / 1000;
+    EXPECT_NEAR(static_cast<double>(frames_then), expected, 2) << at.count() << " ms: machine time ran away";
+    clock.LetRunTo(at + 1s);
+    ASSERT_TRUE(Eventually([&] { return clock.Reached(at + 1s); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NEAR(static_cast<double>(live.FramesCompleted() - frames_then), 70, 2) << at.count() << " ms";
+    stop = true;
+    clock.LetRunTo(at + 1000s);
+    EXPECT_TRUE(live.WaitFinished(5s));
+  }
+}
+
+// A stopped process: the time it was stopped does not count, so a program
+// waiting for a key (and its music) carries on from where it stood.
+TEST(LiveProgramTest, TimeWhilePausedDoesNotCountForTheMachine) {
+  for (const bool busy : {false, true}) {
+    TestClock clock;
+    std::atomic<Dots> read_at{0};
+    std::atomic<bool> stop{false};
+    LiveProgram live(
+        [&](Machine& m) {
+          if (busy) {
+            while (!stop) m.console().Delay(5);
+          } else {
+            m.console().ReadKey();
+          }
+          read_at = m.Now();
+          return 0;
+        },
+        {}, &clock);
+    clock.LetRunTo(1000ms);
+    live.Start();
+    ASSERT_TRUE(Eventually([&] { return clock.Reached(1000ms); }));
+    std::this_thread::sleep_for(20ms);
+    live.Pause();
+    clock.Jump(10min);
+    live.Resume();
+    clock.LetRunTo(10min + 2000ms);
+    ASSERT_TRUE(Eventually([&] { return clock.Reached(10min + 2000ms); }));
+    std::this_thread::sleep_for(20ms);
+    stop = true;
+    live.PostKey(Keystroke{0x1E, 'a'});
+    ASSERT_TRUE(live.WaitFinished(5s));
+    EXPECT_GE(read_at.load(), MachineMs(2000) - 2 * kDotsPerFrame) << (busy ? "busy" : "waiting");
+    EXPECT_LE(read_at.load(), MachineMs(2000) + 2 * kDotsPerFrame)
+        << (busy ? "busy" : "waiting") << ": machine time jumped over the pause";
+    EXPECT_LE(live.FramesCompleted(), 142u) << "two seconds of frames, not ten minutes";
+  }
 }
 
 // --- sleeping while the program waits ---

@@ -7,20 +7,23 @@ namespace zepa {
 namespace {
 // How far machine time may run ahead of the wall clock before the program sleeps.
 constexpr Dots kAheadSlack = kDotsPerMs;
-// How far it may fall behind (a stalled machine) before the clocks are re-based.
-constexpr Dots kBehindLimit = 250 * kDotsPerMs;
 // The longest a waiting program sleeps with nothing due, in frames (under a
 // second): it bounds the frames to catch up on when it wakes.
 constexpr std::uint64_t kLongestSleepFrames = 64;
 
 Dots NextFrameBoundary(Dots t) { return (t / kDotsPerFrame + 1) * kDotsPerFrame; }
 
+WallNs NsOf(WallClock::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 }  // namespace
 
 LiveProgram::LiveProgram(ProgramFn program, LiveListeners listeners, WallClock* clock)
     : program_(std::move(program)),
       listeners_(std::move(listeners)),
-      clock_(clock ? *clock : steady_clock_) {}
+      clock_(clock ? *clock : steady_clock_),
+      pace_(kAheadSlack) {}
 
 LiveProgram::~LiveProgram() {
   if (thread_.joinable()) {
@@ -30,8 +33,7 @@ LiveProgram::~LiveProgram() {
 }
 
 void LiveProgram::Start() {
-  wall_start_ = clock_.Now();
-  machine_start_ = machine_.Now();
+  pace_.Start(NsOf(clock_.Now()), machine_.Now());
   thread_ = std::thread([this] { ProgramThread(); });
 }
 
@@ -78,7 +80,25 @@ void LiveProgram::PostBreak() {
 
 void LiveProgram::RequestClose() {
   machine_.PostClose();
+  Resume();  // a paused program must get on to its end
   Wake();
+}
+
+void LiveProgram::Pause() {
+  std::lock_guard lock(input_mutex_);
+  if (paused_) return;
+  paused_at_ = clock_.Now();
+  paused_ = true;
+}
+
+void LiveProgram::Resume() {
+  {
+    std::lock_guard lock(input_mutex_);
+    if (!paused_) return;
+    paused_for_ += clock_.Now() - paused_at_;
+    paused_ = false;
+  }
+  resumed_.notify_all();
 }
 
 bool LiveProgram::InputPending() const { return !keys_.Empty() || machine_.InputPending(); }
@@ -98,20 +118,23 @@ bool LiveProgram::TakeNewestFrame(FrameCapture& out, std::uint64_t* seen) {
 FrameCapture LiveProgram::FinalFrame() const { return machine_.Snapshot(); }
 
 WallClock::TimePoint LiveProgram::WallTimeOf(Dots t) const {
-  // Rounded up, so that a sleep until t ends with machine time t due.
-  const auto ns = ((t - machine_start_) * 1'000'000'000 + kDotsPerSecond - 1) / kDotsPerSecond;
-  return wall_start_ + std::chrono::nanoseconds(ns);
+  return WallClock::TimePoint(std::chrono::nanoseconds(pace_.WallTimeOf(t)));
 }
 
-Dots LiveProgram::MachineTimeOf(WallClock::TimePoint wall) const {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wall - wall_start_).count();
-  return machine_start_ + ns * kDotsPerSecond / 1'000'000'000;
-}
+Dots LiveProgram::MachineTimeOf(WallClock::TimePoint wall) const { return pace_.MachineTimeOf(NsOf(wall)); }
 
 void LiveProgram::SleepUntil(WallClock::TimePoint until) {
   std::unique_lock lock(input_mutex_);
-  clock_.WaitUntil(lock, input_arrived_, until, [this] { return input_flag_; });
+  clock_.WaitUntil(lock, input_arrived_, until, [this] { return input_flag_ || paused_; });
   input_flag_ = false;
+  HoldWhilePaused(lock);
+}
+
+// Waits in real time: a stopped process's clock is the one it stops on.
+void LiveProgram::HoldWhilePaused(std::unique_lock<std::mutex>& lock) {
+  resumed_.wait(lock, [this] { return !paused_; });
+  pace_.Skip(std::chrono::duration_cast<std::chrono::nanoseconds>(paused_for_).count());
+  paused_for_ = {};
 }
 
 // Pacing is checked at every frame boundary: a busy program sleeps once a
@@ -121,14 +144,12 @@ Dots LiveProgram::WakeTime() { return NextFrameBoundary(machine_.Now()); }
 void LiveProgram::TimeAdvanced(Machine& m) {
   keys_.FeedInto(m);
   if (catching_up_) return;  // behind the wall clock on purpose, and not for long
-  const WallClock::TimePoint now = clock_.Now();
-  const Dots wall_machine_time = MachineTimeOf(now);
-  if (m.Now() > wall_machine_time + kAheadSlack) {
-    SleepUntil(WallTimeOf(m.Now()));
-  } else if (m.Now() < wall_machine_time - kBehindLimit) {
-    // Too far behind to catch up smoothly: carry on from here.
-    wall_start_ = now;
-    machine_start_ = m.Now();
+  if (paused_.load(std::memory_order_relaxed)) {
+    std::unique_lock lock(input_mutex_);
+    HoldWhilePaused(lock);
+  }
+  if (const std::optional<WallNs> until = pace_.Check(NsOf(clock_.Now()), m.Now())) {
+    SleepUntil(WallClock::TimePoint(std::chrono::nanoseconds(*until)));
   }
 }
 

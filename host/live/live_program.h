@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/base/key_queue.h"
+#include "host/base/machine_pace.h"
 #include "host/base/program.h"
 #include "host/live/wall_clock.h"
 #include "platform/machine.h"
@@ -45,8 +46,13 @@ class LiveProgram final : MachineHooks {
   // Queues a keystroke for the program; false when the queue is full and the
   // key was dropped (the host sounds the full buffer's beep).
   bool PostKey(Keystroke key);
-  void PostBreak();                                 // Ctrl-Break; keys still queued before it are dropped
-  void RequestClose();                              // the window closed or the terminal went away
+  void PostBreak();     // Ctrl-Break; keys still queued before it are dropped
+  void RequestClose();  // the window closed or the terminal went away
+  // The process is about to stop (job control): the program holds still
+  // until Resume, and the wall time between does not count for the machine,
+  // so the music and every timing carry on from where they stopped.
+  void Pause();
+  void Resume();
   bool InputPending() const;                        // keys or a break not yet taken by the program
   std::uint64_t KeysDropped() const;                // keys PostKey refused
   void RenderSound(std::int16_t* out, int frames);  // the music, 48000 Hz stereo
@@ -69,8 +75,10 @@ class LiveProgram final : MachineHooks {
   WallClock::TimePoint WallTimeOf(Dots t) const;
   Dots MachineTimeOf(WallClock::TimePoint wall) const;
   void Wake();
-  // Sleeps until the wall clock reaches `until` or input arrives.
+  // Sleeps until the wall clock reaches `until` or input arrives; then,
+  // while paused, until resumed.
   void SleepUntil(WallClock::TimePoint until);
+  void HoldWhilePaused(std::unique_lock<std::mutex>& lock);
   void Publish(const FrameCapture& frame);
   Dots NextVisibleChange(const Machine& m) const;
   void ProgramThread();
@@ -80,8 +88,7 @@ class LiveProgram final : MachineHooks {
   SteadyWallClock steady_clock_;
   WallClock& clock_;
   Machine machine_{this};
-  WallClock::TimePoint wall_start_;
-  Dots machine_start_ = 0;
+  MachinePace pace_;  // program thread, once started
 
   std::thread thread_;
   std::atomic<bool> finished_{false};
@@ -94,6 +101,10 @@ class LiveProgram final : MachineHooks {
   std::mutex input_mutex_;
   std::condition_variable input_arrived_;
   bool input_flag_ = false;
+  std::atomic<bool> paused_{false};
+  WallClock::TimePoint paused_at_;               // under input_mutex_
+  WallClock::TimePoint::duration paused_for_{};  // under input_mutex_: stopped time not yet skipped
+  std::condition_variable resumed_;
 
   std::mutex frame_mutex_;
   FrameCapture newest_;

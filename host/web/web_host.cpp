@@ -14,8 +14,6 @@ namespace {
 // The machine may run this far ahead of the wall clock before the page gets
 // its turn: one frame, so a busy program yields about 70 times a second.
 constexpr Dots kAheadSlack = kDotsPerFrame;
-// How far it may fall behind (a stalled tab) before the clocks are re-based.
-constexpr Dots kBehindLimit = 250 * kDotsPerMs;
 // The page gets its turn at least this often even when the machine is behind.
 constexpr double kLongestTurnGapMs = 50;
 // A program blocked on a key looks again at its screen's next blink, and with
@@ -25,15 +23,19 @@ constexpr std::uint64_t kStillFrames = 16;
 constexpr double kAudioLeadFrames = kSampleRateHz * 0.45;
 constexpr std::int64_t kAudioChunkFrames = kSampleRateHz / 10;
 constexpr Dots kIdlePollSpan = 100 * kDotsPerMs;
+
+WallNs NsOf(double ms) { return static_cast<WallNs>(ms * 1e6); }
+double MsOf(WallNs ns) { return static_cast<double>(ns) / 1e6; }
 }  // namespace
 
-WebHost::WebHost(OplCore opl_core) : rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {
+WebHost::WebHost(OplCore opl_core)
+    : pace_(kAheadSlack), rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {
   machine_.sound().SetCore(opl_core);
 }
 
 int WebHost::Run(const ProgramFn& program) {
-  wall_start_ms_ = last_turn_ms_ = silent_start_ms_ = web_page::NowMs();
-  machine_start_ = machine_.Now();
+  last_turn_ms_ = silent_start_ms_ = web_page::NowMs();
+  pace_.Start(NsOf(last_turn_ms_), machine_.Now());
   const int code = RunProgramThread(program, machine_).value_or(kProgramFailedExit);
   FeedAudio();
   Present();
@@ -62,13 +64,9 @@ void WebHost::FreezeAt(std::optional<std::uint64_t> number) {
   frame_pending_ = true;
 }
 
-double WebHost::WallMsOf(Dots t) const {
-  return wall_start_ms_ + static_cast<double>(t - machine_start_) * 1000.0 / kDotsPerSecond;
-}
+double WebHost::WallMsOf(Dots t) const { return MsOf(pace_.WallTimeOf(t)); }
 
-Dots WebHost::MachineTimeOf(double wall_ms) const {
-  return machine_start_ + static_cast<Dots>((wall_ms - wall_start_ms_) * kDotsPerMs);
-}
+Dots WebHost::MachineTimeOf(double wall_ms) const { return pace_.MachineTimeOf(NsOf(wall_ms)); }
 
 // Pacing is checked every millisecond of machine time.
 Dots WebHost::WakeTime() { return machine_.Now() + kDotsPerMs; }
@@ -76,14 +74,9 @@ Dots WebHost::WakeTime() { return machine_.Now() + kDotsPerMs; }
 void WebHost::TimeAdvanced(Machine& m) {
   keys_.FeedInto(m);
   const double now_ms = web_page::NowMs();
-  const Dots wall_time = MachineTimeOf(now_ms);
-  if (m.Now() > wall_time + kAheadSlack) {
-    GiveTurn(WallMsOf(m.Now()) - now_ms);
-  } else if (m.Now() < wall_time - kBehindLimit) {
-    // Too far behind to catch up smoothly: carry on from here.
-    wall_start_ms_ = now_ms;
-    machine_start_ = m.Now();
-  } else if (now_ms - last_turn_ms_ > kLongestTurnGapMs) {
+  if (const std::optional<WallNs> until = pace_.Check(NsOf(now_ms), m.Now())) {
+    GiveTurn(MsOf(*until) - now_ms);
+  } else if (!pace_.Rebased() && now_ms - last_turn_ms_ > kLongestTurnGapMs) {
     GiveTurn(0);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/base/key_queue.h"
+#include "host/base/machine_pace.h"
 #include "host/base/program.h"
 #include "host/web/audio_resampler.h"
 #include "platform/frame.h"
@@ -53,8 +54,7 @@ class WebHost final : public MachineHooks {
 
   Machine machine_{this};
   KeyQueue keys_;  // what the page sent and the BIOS buffer has no room for yet
-  double wall_start_ms_ = 0;
-  Dots machine_start_ = 0;
+  MachinePace pace_;
   double last_turn_ms_ = 0;
   bool input_waiting_ = false;  // a key arrived since the machine last looked
   bool idle_ = false;
