@@ -79,9 +79,8 @@ int Soak(std::int64_t speed, int minutes) {
     const Steady::time_point minute_end = minute_start + minute_real;
     // The music as a silent run keeps its time: what the wall clock has made due.
     for (Steady::time_point now = Steady::now(); now < minute_end; now = Steady::now()) {
-      const std::int64_t due =
-          static_cast<std::int64_t>(SecondsOf(now - minute_start + (minute - 1) * minute_real) * speed *
-                                    kSampleRateHz);
+      const std::int64_t due = static_cast<std::int64_t>(
+          SecondsOf(now - minute_start + (minute - 1) * minute_real) * speed * kSampleRateHz);
       while (music_done < due) {
         const int frames = static_cast<int>(std::min<std::int64_t>(due - music_done, kMusicBlock));
         live.RenderSound(music.data(), frames);
@@ -93,7 +92,8 @@ int Soak(std::int64_t speed, int minutes) {
     const double cpu_s = CpuSeconds() - cpu_before;
     const auto frames = live.FramesCompleted() - frames_before;
     std::printf("%6d %10llu %14.2f %9.1f%% %14.3f\n", minute, static_cast<unsigned long long>(frames),
-                static_cast<double>(frames) / (real_s * static_cast<double>(speed)), 100 * cpu_s / real_s, cpu_s);
+                static_cast<double>(frames) / (real_s * static_cast<double>(speed)), 100 * cpu_s / real_s,
+                cpu_s);
     std::fflush(stdout);
     minute_start = minute_end;
   }
