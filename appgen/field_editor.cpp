@@ -6,7 +6,7 @@
 namespace zepa {
 namespace {
 
-constexpr std::uint8_t kEnter = 13, kEscape = 27, kBackspace = 8, kFirstPrintable = 32;
+constexpr std::uint8_t kFirstPrintable = key_char::kSpace;
 
 // One call of EditField: the text, its field and the edit position. Every
 // cursor move is relative to the cursor's current cell on its row.
@@ -115,9 +115,9 @@ struct FieldEdit {
   void Character(std::uint8_t code) {
     if (code >= kFirstPrintable) {
       Printable(code);
-    } else if (code == kBackspace) {
+    } else if (code == key_char::kBackspace) {
       Backspace();
-    } else if (code == kEscape) {
+    } else if (code == key_char::kEsc) {
       Clear();
     }
   }
@@ -149,7 +149,7 @@ void EditField(Pc m, bool& insert_mode, std::string& text, int max_len) {
   edit.Open();
   for (;;) {
     const std::uint8_t code = edit.c.ReadKey();
-    if (code == kEnter) break;
+    if (code == key_char::kEnter) break;
     // The 0 that opens an extended key is what the end test sees, so no
     // extended key ends the edit.
     if (code == 0) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/attribute.h"
+#include "platform/text_mode_geometry.h"
+
 namespace zepa {
 
 namespace {
-
-constexpr std::size_t kCellsPerRow = 80;
 
 struct DecoderState {
   std::span<std::uint8_t> destination;
@@ -52,11 +53,11 @@ void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t
     if (b >= kFirstLiteral) {
       WriteCell(s, b);
     } else if (b <= kLastForeground) {
-      s.attribute = static_cast<std::uint8_t>((s.attribute & 0xF0) | b);
+      s.attribute = attribute::WithForeground(s.attribute, b);
     } else if (b <= kLastBackground) {
-      s.attribute = static_cast<std::uint8_t>((s.attribute & 0x8F) | ((b - kFirstBackground) << 4));
+      s.attribute = attribute::WithBackground(s.attribute, b - kFirstBackground);
     } else if (b == kNewRow) {
-      s.row_start += kCellsPerRow;
+      s.row_start += kColumns;
       s.position = s.row_start;
     } else if (b == kBlankRun) {
       if (i + 1 > input.size()) break;  // operand missing: the code is ignored
@@ -67,7 +68,7 @@ void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t
       WriteCells(s, std::size_t{input[i]} + 1, input[i + 1]);
       i += 2;
     } else if (b == kBlinkToggle) {
-      s.attribute ^= 0x80;
+      s.attribute ^= attribute::kBlinkBit;
     }
     // 28-31: nothing
   }

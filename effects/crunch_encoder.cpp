@@ -8,8 +8,6 @@ namespace zepa {
 
 namespace {
 
-constexpr int kCellsPerRow = 80;
-constexpr int kRowsPerScreen = 25;
 constexpr int kMaxRunCells = 256;  // a run's count byte holds cells - 1
 
 struct Cell {
@@ -24,7 +22,7 @@ struct EncoderState {
 };
 
 Cell CellAt(std::span<const std::uint8_t> screen, int row, int column) {
-  const std::size_t offset = (static_cast<std::size_t>(row) * kCellsPerRow + column) * 2;
+  const std::size_t offset = (static_cast<std::size_t>(row) * kColumns + column) * kCellBytes;
   return {screen[offset], screen[offset + 1]};
 }
 
@@ -32,7 +30,7 @@ bool IsClear(const Cell& c) { return IsClearCell(c.character, c.attribute); }
 
 // Number of cells of the row to write: up to the last cell that is not clear.
 int WrittenCells(std::span<const std::uint8_t> screen, int row) {
-  int count = kCellsPerRow;
+  int count = kColumns;
   while (count > 0 && IsClear(CellAt(screen, row, count - 1))) --count;
   return count;
 }
@@ -40,10 +38,12 @@ int WrittenCells(std::span<const std::uint8_t> screen, int row) {
 // Emits the fewest codes that turn the decoder's attribute into `wanted`.
 void SetAttribute(EncoderState& s, std::uint8_t wanted) {
   using namespace crunch_code;
-  if ((s.attribute ^ wanted) & 0x80) s.out.push_back(kBlinkToggle);
-  if ((s.attribute ^ wanted) & 0x70)
-    s.out.push_back(static_cast<std::uint8_t>(kFirstBackground + ((wanted >> 4) & 7)));
-  if ((s.attribute ^ wanted) & 0x0F) s.out.push_back(static_cast<std::uint8_t>(wanted & 0x0F));
+  const std::uint8_t differs = s.attribute ^ wanted;
+  if (differs & attribute::kBlinkBit) s.out.push_back(kBlinkToggle);
+  if (differs & attribute::kBackgroundBits)
+    s.out.push_back(static_cast<std::uint8_t>(kFirstBackground + attribute::Background(wanted)));
+  if (differs & attribute::kForegroundBits)
+    s.out.push_back(static_cast<std::uint8_t>(attribute::Foreground(wanted)));
   s.attribute = wanted;
 }
 
@@ -80,8 +80,8 @@ void EncodeRow(EncoderState& s, std::span<const std::uint8_t> screen, int row) {
 }
 
 void CheckClearBelow(std::span<const std::uint8_t> screen, int rows) {
-  for (int row = rows; row < kRowsPerScreen; ++row) {
-    for (int column = 0; column < kCellsPerRow; ++column) {
+  for (int row = rows; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
       if (!IsClear(CellAt(screen, row, column))) {
         throw CrunchError("row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
                           ": content below the " + std::to_string(rows) + " encoded rows");
@@ -93,20 +93,20 @@ void CheckClearBelow(std::span<const std::uint8_t> screen, int rows) {
 // The foreground of the first written cell, so the opening code is not wasted.
 std::uint8_t OpeningForeground(std::span<const std::uint8_t> screen, int rows) {
   for (int row = 0; row < rows; ++row) {
-    if (WrittenCells(screen, row) > 0) return CellAt(screen, row, 0).attribute & 0x0F;
+    if (WrittenCells(screen, row) > 0) return attribute::Foreground(CellAt(screen, row, 0).attribute);
   }
-  return 7;
+  return text_colour::kLightGrey;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> CrunchScreen(std::span<const std::uint8_t> screen, int rows) {
-  if (screen.size() != kScreenBytes) {
-    throw CrunchError("a screen is " + std::to_string(kScreenBytes) + " bytes, not " +
+  if (screen.size() != kPageBytes) {
+    throw CrunchError("a screen is " + std::to_string(kPageBytes) + " bytes, not " +
                       std::to_string(screen.size()));
   }
-  if (rows < 0 || rows > kRowsPerScreen) {
-    throw CrunchError("rows must be 0..25, not " + std::to_string(rows));
+  if (rows < 0 || rows > kRows) {
+    throw CrunchError("rows must be 0.." + std::to_string(kRows) + ", not " + std::to_string(rows));
   }
   CheckClearBelow(screen, rows);
   EncoderState s;

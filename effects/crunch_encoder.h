@@ -23,6 +23,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/attribute.h"
+#include "platform/text_mode_geometry.h"
+
 namespace zepa {
 
 // Bad input to the encoder; what() says what and where (1-based row, column).
@@ -30,11 +33,9 @@ struct CrunchError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t kScreenBytes = 4000;
-
 // True for a cell the encoder may omit (see above).
 constexpr bool IsClearCell(std::uint8_t character, std::uint8_t attribute) {
-  return character == 32 && (attribute & 0x70) == 0;
+  return character == ' ' && attribute::Background(attribute) == text_colour::kBlack;
 }
 
 // Encodes a 4000-byte screen. rows is 0..25; rows after `rows` must be

@@ -17,14 +17,13 @@ constexpr Dots kCharDots = 8;
 
 void Console::TextColor(int colour) {
   bus_.Call(kConsoleCallDots);
-  std::uint8_t attr = static_cast<std::uint8_t>((state_.attr & 0x70) | (colour & 0x0F));
-  if (colour > 15) attr |= 0x80;
-  state_.attr = attr;
+  state_.attr =
+      attribute::WithBlink(attribute::WithForeground(state_.attr, colour), colour > text_colour::kWhite);
 }
 
 void Console::TextBackground(int colour) {
   bus_.Call(kConsoleCallDots);
-  state_.attr = static_cast<std::uint8_t>((state_.attr & 0x8F) | ((colour & 7) << 4));
+  state_.attr = attribute::WithBackground(state_.attr, colour);
 }
 
 void Console::Window(int x1, int y1, int x2, int y2) {
@@ -66,7 +65,7 @@ void Console::HomeCursor() {
 
 void Console::BlankRow(int row) {
   const ConsoleState& c = state_;
-  const std::span<std::uint8_t, 4000> cells = text_.Cells();
+  const std::span<std::uint8_t, kPageBytes> cells = text_.Cells();
   for (int x = c.window_x1 - 1; x < c.window_x2; ++x) {
     cells[2 * (row * kColumns + x)] = kBlank;
     cells[2 * (row * kColumns + x) + 1] = c.attr;
@@ -144,7 +143,7 @@ void Console::PutChar(std::uint8_t ch) {
       break;
   }
   const int cell = c.cursor_y * kColumns + c.cursor_x;
-  const std::span<std::uint8_t, 4000> cells = text_.Cells();
+  const std::span<std::uint8_t, kPageBytes> cells = text_.Cells();
   cells[2 * cell] = ch;
   cells[2 * cell + 1] = c.attr;
   if (++c.cursor_x > c.window_x2 - 1) {

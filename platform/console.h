@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/attribute.h"
 #include "platform/bios_keyboard.h"
 #include "platform/types.h"
 
@@ -20,7 +21,7 @@ class Speaker;
 struct ConsoleState {
   int window_x1 = 1, window_y1 = 1, window_x2 = kColumns, window_y2 = kRows;  // 1-based, inclusive
   int cursor_x = 0, cursor_y = 0;                                             // 0-based screen cell
-  std::uint8_t attr = 0x07;
+  std::uint8_t attr = attribute::kNormal;
   bool extended_pending = false;  // ReadKey owes the scan code of an extended key
   std::uint8_t extended_scan = 0;
 };

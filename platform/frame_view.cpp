@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint64_t kCursorBlinkFrames = 8;
 constexpr std::uint64_t kTextBlinkFrames = 16;
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kRowBytes = kColumns * 2;
 
 bool OnPhase(std::uint64_t frame_number, std::uint64_t frames) { return (frame_number / frames) % 2 == 0; }
 
@@ -28,7 +26,7 @@ bool SameWrites(const FrameCapture& a, const FrameCapture& b) {
 
 bool RowBlinks(const ScreenImage& text, int row) {
   for (int column = 0; column < kColumns; ++column) {
-    if (Blinks(text[row * kRowBytes + column * 2 + 1])) return true;
+    if (attribute::Blinks(text[row * kRowBytes + column * kCellBytes + 1])) return true;
   }
   return false;
 }
@@ -51,7 +49,7 @@ class TextColourWalk {
     return applied;
   }
   bool SameColours(const TextColourWalk& other) const {
-    for (int colour = 0; colour < 16; ++colour) {
+    for (int colour = 0; colour < text_colour::kCount; ++colour) {
       const int entry = TextColourToDacIndex(colour) * 3;
       if (std::memcmp(&dac_[entry], &other.dac_[entry], 3) != 0) return false;
     }
@@ -79,19 +77,18 @@ bool CursorBlinkShown(std::uint64_t frame_number) { return OnPhase(frame_number,
 
 bool BlinkingTextShown(std::uint64_t frame_number) { return OnPhase(frame_number, kTextBlinkFrames); }
 
-bool Blinks(std::uint8_t attribute) { return (attribute & kBlinkBit) != 0; }
-
 bool AnythingBlinks(const ScreenImage& text) {
-  for (std::size_t i = 1; i < text.size(); i += 2) {
-    if (Blinks(text[i])) return true;
+  for (std::size_t i = 1; i < text.size(); i += kCellBytes) {
+    if (attribute::Blinks(text[i])) return true;
   }
   return false;
 }
 
 std::uint8_t TextColourToDacIndex(int colour) {
-  colour &= 0x0F;
-  if (colour == 6) return 20;
-  if (colour >= 8) return static_cast<std::uint8_t>(56 + colour - 8);
+  colour &= attribute::kForegroundBits;
+  if (colour == text_colour::kBrown) return 20;
+  if (colour >= text_colour::kDarkGrey)
+    return static_cast<std::uint8_t>(56 + colour - text_colour::kDarkGrey);
   return static_cast<std::uint8_t>(colour);
 }
 
@@ -146,7 +143,7 @@ LineSet ChangedLines(const FrameCapture& a, const FrameCapture& b) {
     if (same_font) continue;
     for (int line = 0; line < kCellLines; ++line) {
       for (int column = 0; column < kColumns; ++column) {
-        const int glyph_row = cells_a[column * 2] * kCellLines + line;
+        const int glyph_row = cells_a[column * kCellBytes] * kCellLines + line;
         if (a.font[glyph_row] != b.font[glyph_row]) {
           lines.set(row * kCellLines + line);
           break;

@@ -6,18 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/attribute.h"
 #include "platform/frame.h"
 
 namespace zepa {
 
-inline constexpr int kCellWidth = 9;
-inline constexpr int kCellLines = 16;
-
 // Both blinks count frames: the cursor shows for 8 and hides for 8,
-// blinking text (attribute bit 7) shows for 16 and hides for 16.
+// blinking text (attribute::Blinks) shows for 16 and hides for 16.
 bool CursorBlinkShown(std::uint64_t frame_number);
 bool BlinkingTextShown(std::uint64_t frame_number);
-bool Blinks(std::uint8_t attribute);
 bool AnythingBlinks(const ScreenImage& text);
 
 // The DAC entry that shows text colour 0-15 under the attribute palette that

@@ -8,8 +8,6 @@
 namespace zepa {
 namespace {
 
-static_assert(kPictureWidth == kDisplayedDots && kPictureHeight == kDisplayedLines);
-
 constexpr int kDacEntries = 256;
 
 // A pixel as it lies in memory: R, G, B, A bytes, whatever the host's byte order.
@@ -24,13 +22,13 @@ Pixel PackPixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // Each glyph row byte as eight all-ones / all-zeros masks, leftmost pixel first.
 struct GlyphMasks {
-  std::array<std::array<Pixel, 8>, 256> rows{};
+  std::array<std::array<Pixel, kGlyphDots>, 256> rows{};
 };
 
 constexpr GlyphMasks BuildGlyphMasks() {
   GlyphMasks masks;
   for (int bits = 0; bits < 256; ++bits) {
-    for (int x = 0; x < 8; ++x) masks.rows[bits][x] = (bits & (0x80 >> x)) ? ~Pixel{0} : Pixel{0};
+    for (int x = 0; x < kGlyphDots; ++x) masks.rows[bits][x] = (bits & (0x80 >> x)) ? ~Pixel{0} : Pixel{0};
   }
   return masks;
 }
@@ -40,12 +38,12 @@ constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <=
 
 // The 16 text colours as pixels, following the DAC as writes are applied.
 struct TextColours {
-  std::array<Pixel, 16> pixel{};
+  std::array<Pixel, text_colour::kCount> pixel{};
   std::array<std::int8_t, kDacEntries> colour_of_entry{};  // -1: no text colour shows it
 
   explicit TextColours(const Palette& dac) {
     colour_of_entry.fill(-1);
-    for (int colour = 0; colour < 16; ++colour) {
+    for (int colour = 0; colour < text_colour::kCount; ++colour) {
       const int entry = TextColourToDacIndex(colour);
       colour_of_entry[entry] = static_cast<std::int8_t>(colour);
       pixel[colour] =
@@ -62,21 +60,21 @@ struct TextColours {
 void DrawCell(std::uint8_t ch, std::uint8_t glyph_bits, Pixel fg, Pixel bg, Pixel* out) {
   const Pixel diff = fg ^ bg;
   const auto& masks = kGlyphMasks.rows[glyph_bits];
-  for (int x = 0; x < 8; ++x) out[x] = bg ^ (diff & masks[x]);
-  out[8] = RepeatsEighthColumn(ch) ? out[7] : bg;
+  for (int x = 0; x < kGlyphDots; ++x) out[x] = bg ^ (diff & masks[x]);
+  out[kGlyphDots] = RepeatsEighthColumn(ch) ? out[kGlyphDots - 1] : bg;
 }
 
 void DrawLine(const FrameCapture& frame, const TextColours& colours, const std::optional<CursorSpan>& cursor,
               bool blink_off, int y, Pixel* out) {
   const int row = y / kCellLines;
   const int line = y % kCellLines;
-  const std::uint8_t* cells = frame.text.data() + row * kColumns * 2;
+  const std::uint8_t* cells = frame.text.data() + row * kRowBytes;
   for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
-    const std::uint8_t ch = cells[column * 2];
-    const std::uint8_t attribute = cells[column * 2 + 1];
-    const Pixel fg = colours.pixel[attribute & 0x0F];
-    const Pixel bg = colours.pixel[(attribute >> 4) & 0x07];
-    const bool hide_glyph = blink_off && Blinks(attribute);
+    const std::uint8_t ch = cells[column * kCellBytes];
+    const std::uint8_t attribute = cells[column * kCellBytes + 1];
+    const Pixel fg = colours.pixel[attribute::Foreground(attribute)];
+    const Pixel bg = colours.pixel[attribute::Background(attribute)];
+    const bool hide_glyph = blink_off && attribute::Blinks(attribute);
     const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
     DrawCell(ch, bits, fg, bg, out);
     if (cursor && cursor->Covers(row, column, line)) {
@@ -108,14 +106,14 @@ int DrawLineRuns(const FrameCapture& frame, const TextColours& colours,
                  const std::optional<CursorSpan>& cursor, bool blink_off, int y, PixelRun* runs) {
   const int row = y / kCellLines;
   const int line = y % kCellLines;
-  const std::uint8_t* cells = frame.text.data() + row * kColumns * 2;
+  const std::uint8_t* cells = frame.text.data() + row * kRowBytes;
   RunBuilder out(runs);
   for (int column = 0, x = 0; column < kColumns; ++column, x += kCellWidth) {
-    const std::uint8_t ch = cells[column * 2];
-    const std::uint8_t attribute = cells[column * 2 + 1];
-    const Pixel fg = colours.pixel[attribute & 0x0F];
-    const Pixel bg = colours.pixel[(attribute >> 4) & 0x07];
-    const bool hide_glyph = blink_off && Blinks(attribute);
+    const std::uint8_t ch = cells[column * kCellBytes];
+    const std::uint8_t attribute = cells[column * kCellBytes + 1];
+    const Pixel fg = colours.pixel[attribute::Foreground(attribute)];
+    const Pixel bg = colours.pixel[attribute::Background(attribute)];
+    const bool hide_glyph = blink_off && attribute::Blinks(attribute);
     const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
     if (cursor && cursor->Covers(row, column, line)) {
       out.Add(x + kCellWidth, fg);

@@ -10,7 +10,8 @@
 
 namespace zepa {
 
-inline constexpr int kPictureWidth = 720, kPictureHeight = 400;
+// The picture is the displayed part of the frame, a pixel per dot.
+inline constexpr int kPictureWidth = kDisplayedDots, kPictureHeight = kDisplayedLines;
 
 // A 6-bit DAC value scaled to 8 bits: (v * 255 + 31) / 63. Bits above the
 // sixth are dropped, as the DAC does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/attribute.h"
 #include "platform/rom_font.h"
 
 namespace zepa {
@@ -18,9 +19,9 @@ bool TakeFlag(bool& flag) {
 
 ScreenImage TextMemory::BlankScreen() {
   ScreenImage cells{};
-  for (std::size_t i = 0; i < cells.size(); i += 2) {
-    cells[i] = 0x20;
-    cells[i + 1] = 0x07;
+  for (std::size_t i = 0; i < cells.size(); i += kCellBytes) {
+    cells[i] = ' ';
+    cells[i + 1] = attribute::kNormal;
   }
   return cells;
 }

@@ -13,7 +13,7 @@ class TextMemory {
  public:
   const ScreenImage& Image() const { return cells_; }
   // For writing: the picture counts as written from here on.
-  std::span<std::uint8_t, 4000> Cells() {
+  std::span<std::uint8_t, kPageBytes> Cells() {
     written_ = true;
     return cells_;
   }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text_mode_geometry.h"
+
 namespace zepa {
 
 // Machine time is counted in dots of the VGA's 28.322 MHz dot clock.
@@ -10,20 +12,16 @@ using Dots = std::int64_t;
 inline constexpr Dots kDotsPerSecond = 28'322'000;
 inline constexpr Dots kDotsPerMs = 28'322;
 
-// The 80x25 text mode frame: 900 dots x 449 lines, 70.087 frames a second.
+// The 80x25 text mode frame: 900 dots x 449 lines, 70.087 frames a second;
+// the first kDisplayedDots of a line and the first kDisplayedLines are shown.
 inline constexpr int kDotsPerLine = 900;
-inline constexpr int kDisplayedDots = 720;
 inline constexpr int kLinesPerFrame = 449;
-inline constexpr int kDisplayedLines = 400;
 inline constexpr Dots kDotsPerFrame = Dots{kDotsPerLine} * kLinesPerFrame;
 
-inline constexpr int kColumns = 80;
-inline constexpr int kRows = 25;
-
 // 80x25 cells, character then attribute, row by row.
-using ScreenImage = std::array<std::uint8_t, 4000>;
+using ScreenImage = std::array<std::uint8_t, kPageBytes>;
 // 256 glyphs x 16 scan-line bytes, most significant bit leftmost.
-using FontImage = std::array<std::uint8_t, 4096>;
+using FontImage = std::array<std::uint8_t, kFontBytes>;
 // 256 DAC entries of red, green, blue, 0..63 each.
 using Palette = std::array<std::uint8_t, 768>;
 

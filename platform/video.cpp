@@ -154,11 +154,11 @@ void VideoHardware::UnmaskInterrupts() {
   bus_.Call(kPortAccessDots);  // waiting keys reach the buffer now
 }
 
-std::span<std::uint8_t, 4000> VideoHardware::TextMemory() { return u_.text.Cells(); }
+std::span<std::uint8_t, kPageBytes> VideoHardware::TextMemory() { return u_.text.Cells(); }
 
 void VideoHardware::CopyToTextMemory(std::span<const std::uint8_t> image) {
   bus_.Call(kConsoleCallDots);
-  const std::span<std::uint8_t, 4000> cells = u_.text.Cells();
+  const std::span<std::uint8_t, kPageBytes> cells = u_.text.Cells();
   std::copy_n(image.begin(), std::min(image.size(), cells.size()), cells.begin());
 }
 

@@ -67,8 +67,8 @@ class VideoHardware {
 
   // The colour text memory at B800:0000, for whole-screen copies and
   // decoders; writing it touches neither cursor nor attribute.
-  std::span<std::uint8_t, 4000> TextMemory();
-  void CopyToTextMemory(std::span<const std::uint8_t> image);  // up to 4000 bytes from offset 0
+  std::span<std::uint8_t, kPageBytes> TextMemory();
+  void CopyToTextMemory(std::span<const std::uint8_t> image);  // up to a page from offset 0
 
   // Without a platform call, for hosts and tests.
   // The cursor shape as the BIOS keeps it (0040:0060, CH = first line,

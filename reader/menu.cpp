@@ -1,5 +1,6 @@
 #include "reader/menu.h"
 
+#include "reader/content/menu_entries.h"
 #include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
 #include "reader/pager.h"
@@ -8,16 +9,13 @@ namespace zepa {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kSpace = 32;
-constexpr int kEntryColour = 1;      // blue
-constexpr int kSelectedColour = 11;  // light cyan
-constexpr int kMenuBackground = 0;
+constexpr int kEntryColour = text_colour::kBlue;
+constexpr int kSelectedColour = text_colour::kLightCyan;
+constexpr int kMenuBackground = text_colour::kBlack;
 
 void WriteEntry(Console& con, int n) {
   con.GotoXY(kMenuColumn, kMenuFirstRow + n - 1);
-  con.WriteText(kMenuEntries[n - 1]);
+  con.WriteText(content::kMenuEntries[n - 1]);
 }
 
 void DrawMenu(Pc m, const ReaderState& r) {
@@ -50,11 +48,11 @@ void OpenPage(Pc m, ReaderState& r, int n) {
 }  // namespace
 
 void ContentsMenu(Pc m, ReaderState& r) {
-  while (r.reader_key != kEnter) {
-    r.reader_key = kSpace;
+  while (r.reader_key != key_char::kEnter) {
+    r.reader_key = key_char::kSpace;
     DrawMenu(m, r);
     r.reader_key = m.console().ReadKey();
-    if (r.reader_key == kEsc) {
+    if (r.reader_key == key_char::kEsc) {
       r.menu_choice = 0;
       return;
     }
@@ -66,7 +64,7 @@ void ContentsMenu(Pc m, ReaderState& r) {
     return;
   }
   if (r.menu_choice != kSeparatorEntry) OpenPage(m, r, r.menu_choice);
-  r.reader_key = kSpace;
+  r.reader_key = key_char::kSpace;
 }
 
 }  // namespace zepa

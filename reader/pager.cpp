@@ -10,11 +10,8 @@ namespace zepa {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kSpace = 32;
-constexpr int kPageTextColour = 11;  // light cyan on black
-constexpr int kPageBackground = 0;
+constexpr int kPageTextColour = text_colour::kLightCyan;
+constexpr int kPageBackground = text_colour::kBlack;
 // The framed window sits inside the frame of the frame screen: 73 x 17.
 constexpr int kFrameLeft = 4, kFrameTop = 5, kFrameRight = 76, kFrameBottom = 21;
 // LineCount + 1 must stay a valid entry: the last scroll shows it.
@@ -94,7 +91,7 @@ void ShowPage(Pc m, ReaderState& r, int n) {
   con.TextColor(kPageTextColour);
   PreparePageScreen(m, r, page);
   con.GotoXY(1, 1);
-  r.reader_key = kSpace;
+  r.reader_key = key_char::kSpace;
   for (int i = 1; i <= kWindowTextRows; ++i) con.WriteLine(r.page_lines[i].View());
   r.bottom_line = kWindowTextRows;
   RunPager(m, r);
@@ -102,8 +99,8 @@ void ShowPage(Pc m, ReaderState& r, int n) {
 }
 
 void RunPager(Pc m, ReaderState& r) {
-  while (r.reader_key != kEnter && r.reader_key != kEsc) {
-    r.reader_key = kSpace;
+  while (r.reader_key != key_char::kEnter && r.reader_key != key_char::kEsc) {
+    r.reader_key = key_char::kSpace;
     r.reader_key = m.console().ReadKey();
     for (const PagerKey& entry : kPagerKeys) {
       if (entry.key == r.reader_key) entry.action(m, r);

@@ -24,7 +24,7 @@ namespace {
 using Screen = std::vector<std::uint8_t>;
 
 Screen ClearScreen(std::uint8_t attribute = 0x07) {
-  Screen s(kScreenBytes);
+  Screen s(kPageBytes);
   for (std::size_t i = 0; i < s.size(); i += 2) {
     s[i] = 32;
     s[i + 1] = attribute;
@@ -91,7 +91,7 @@ const std::vector<ScreenCase>& ScreenCases() {
        25},
       {"one_character_whole_screen",  // runs of 80 cells, each row its own
        [] {
-         Screen s(kScreenBytes);
+         Screen s(kPageBytes);
          for (std::size_t i = 0; i < s.size(); i += 2) s[i] = 0xB1, s[i + 1] = 0x4E;
          return s;
        },
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, CrunchRoundTrip, ::testing::ValuesIn(ScreenCas
 TEST(CrunchScreen, RandomScreensRoundTrip) {
   std::mt19937 rng(20261222);
   for (int n = 0; n < 200; ++n) {
-    Screen s(kScreenBytes);
+    Screen s(kPageBytes);
     // Few characters and attributes, so that runs, repeats and clear cells all occur.
     const std::uint8_t characters[] = {32, 32, 32, 'A', 0xDB, 0, 26};
     const std::uint8_t attributes[] = {0x07, 0x00, 0x1F, 0x8F, 0x70, 0x87};
@@ -236,7 +236,7 @@ TEST(CrunchScreen, ChoosesTheShortestFormForRepeatedCells) {
        2 + 1 + 2 + 25},
       {"whole screen of one character: 25 runs, one colour code pair",
        [] {
-         Screen s(kScreenBytes);
+         Screen s(kPageBytes);
          for (std::size_t i = 0; i < s.size(); i += 2) s[i] = 'x', s[i + 1] = 0x0C;
          return s;
        },

@@ -190,7 +190,7 @@ TEST(PlayIntro, DrawsThePictureUnderTheBandAndEndsOnABlackClearedScreen) {
   Machine m(&hooks);
   PaletteState p;
   const Palette start_colours = m.dac().Entries();
-  std::vector<std::uint8_t> picture(kScreenBytes);
+  std::vector<std::uint8_t> picture(kPageBytes);
   for (std::size_t i = 0; i < picture.size(); i += 2) picture[i] = 32, picture[i + 1] = 0;
   const std::string title = "ZEPA";
   for (std::size_t i = 0; i < title.size(); ++i)

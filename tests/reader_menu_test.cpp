@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "reader/content/menu_entries.h"
 #include "reader/lifecycle.h"
 #include "reader/menu.h"
 #include "tests/reader_fixture.h"
@@ -67,7 +68,7 @@ TEST(MenuDrawing, NineEntriesInThePanelWithTheFirstHighlighted) {
   HeadlessSession& s = run.s();
   for (int n = 1; n <= kMenuEntryCount; ++n) {
     const int row = n + 2;
-    const std::string_view text = kMenuEntries[n - 1];
+    const std::string_view text = content::kMenuEntries[n - 1];
     EXPECT_EQ(Cells(s, 61, 60 + static_cast<int>(text.size()), row), text) << "entry " << n;
     EXPECT_EQ(s.AttrAt(61, row), n == 1 ? kLightCyan : kBlue) << "entry " << n;
   }
@@ -87,9 +88,9 @@ TEST(MenuDrawing, TheEntriesReadWordForWord) {
       "June Archive List", "\xC4\xC4-\xC4--\xC4\xB3\xC3\xB4\xC4\xC4-\xC4-\xC4-",
       " Quit this shit! ",
   };
-  ASSERT_EQ(std::size(expected), kMenuEntries.size());
-  for (std::size_t i = 0; i < kMenuEntries.size(); ++i)
-    EXPECT_EQ(kMenuEntries[i], expected[i]) << "entry " << i + 1;
+  ASSERT_EQ(std::size(expected), content::kMenuEntries.size());
+  for (std::size_t i = 0; i < content::kMenuEntries.size(); ++i)
+    EXPECT_EQ(content::kMenuEntries[i], expected[i]) << "entry " << i + 1;
 }
 
 TEST(MenuMoving, TheBarMovesOneEntryPerKeyAndNeverWraps) {

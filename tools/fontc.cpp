@@ -21,14 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {
 
-constexpr std::size_t kGlyphCount = 256;
-constexpr std::size_t kGlyphRows = 16;
-constexpr std::size_t kGlyphWidth = 8;
-constexpr std::size_t kFontBytes = kGlyphCount * kGlyphRows;
+constexpr std::size_t kGlyphCount = zepa::kGlyphs;
+constexpr std::size_t kGlyphRows = zepa::kCellLines;
+constexpr std::size_t kGlyphWidth = zepa::kGlyphDots;
+constexpr std::size_t kFontBytes = zepa::kFontBytes;
 
 using FontBytes = std::array<std::uint8_t, kFontBytes>;
 
@@ -100,13 +101,13 @@ void CompileSheet(const std::vector<std::string>& lines, FontBytes& font) {
     defined_at[code] = line_number;
     for (std::size_t y = 0; y < kGlyphRows; ++y, ++i) {
       if (i >= lines.size()) {
-        throw SourceError{lines.size(),
-                          "glyph " + std::to_string(code) + " has only " + std::to_string(y) + " of 16 rows"};
+        throw SourceError{lines.size(), "glyph " + std::to_string(code) + " has only " + std::to_string(y) +
+                                            " of " + std::to_string(kGlyphRows) + " rows"};
       }
       const std::string_view row = TrimRight(lines[i]);
       if (row.empty() || row.front() == 'g') {
-        throw SourceError{i + 1,
-                          "glyph " + std::to_string(code) + " has only " + std::to_string(y) + " of 16 rows"};
+        throw SourceError{i + 1, "glyph " + std::to_string(code) + " has only " + std::to_string(y) + " of " +
+                                     std::to_string(kGlyphRows) + " rows"};
       }
       font[code * kGlyphRows + y] = ParseRow(row, i + 1);
     }
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   }
   const auto base = zepa::tools::ReadFile(argv[2]);
   if (!base || base->size() != kFontBytes) {
-    std::cerr << argv[2] << ": base font must be a readable file of exactly 4096 bytes\n";
+    std::cerr << argv[2] << ": base font must be a readable file of exactly " << kFontBytes << " bytes\n";
     return 1;
   }
   return zepa::tools::CompileSourceToFile(argv[1], argv[3], [&](const std::string& sheet) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -34,7 +35,8 @@ using zepa::tools::SourceError;
 using zepa::tools::SplitWords;
 using zepa::tools::ViewLiteral;
 
-constexpr int kColumns = 80, kRows = 25;
+using zepa::kColumns;
+using zepa::kRows;
 constexpr std::array<std::string_view, 4> kFormNames = {"personal", "modder", "artist", "coder"};
 
 struct Field {
@@ -111,7 +113,7 @@ void ParsePrompt(std::string_view rest, FormSource& form, std::size_t line_numbe
                 ParsePlace(words[1], kRows, "the row", line_number), FramedText(rest, line_number)};
   const std::string shown = Shown(prompt.text, line_number);
   if (prompt.column - 1 + static_cast<int>(shown.size()) > kColumns) {
-    throw SourceError{line_number, "the line runs past column 80"};
+    throw SourceError{line_number, "the line runs past column " + std::to_string(kColumns)};
   }
   const auto runs = DotRuns(shown, prompt.column);
   const std::size_t answers = words.size() - 2;

@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "platform/module_provider.h"
+#include "platform/sound.h"
 
 namespace {
 
-constexpr int kRateHz = 48000;
+constexpr int kRateHz = zepa::kSampleRateHz;
 constexpr int kOplKeyRegister = 0xB0;  // B0h-B8h: block, F-number high bits, key on (bit 5)
 constexpr int kKeyOnBit = 0x20;
 constexpr int kRhythmRegister = 0xBD;

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace zepa::tools {
 namespace {
 
-constexpr int kCellWidth = 9, kCellHeight = 16;
+constexpr int kCellHeight = kCellLines;
 
 struct Image {
   int width = 0, height = 0;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/attribute.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -28,7 +30,9 @@ using zepa::tools::SourceError;
 using zepa::tools::SplitWords;
 using zepa::tools::ViewLiteral;
 
-constexpr int kColumns = 80, kRows = 25, kMaxColour = 15;
+using zepa::kColumns;
+using zepa::kRows;
+constexpr int kMaxColour = zepa::text_colour::kCount - 1;
 
 struct Piece {
   std::string text;
@@ -105,7 +109,7 @@ Prompt ParsePrompt(const std::vector<std::string>& lines) {
   for (const Piece& piece : prompt.pieces) length += piece.text.size();
   const auto [column, row] = *prompt.at;
   if (column - 1 + static_cast<int>(length) > kColumns)
-    throw SourceError{lines.size(), "the line runs past column 80"};
+    throw SourceError{lines.size(), "the line runs past column " + std::to_string(kColumns)};
   for (const int swept : prompt.sweep) {
     if (swept < column || swept >= column + static_cast<int>(length)) {
       throw SourceError{prompt.sweep_line, "column " + std::to_string(swept) + " is not on the prompt line"};

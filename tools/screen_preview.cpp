@@ -44,7 +44,8 @@ struct Zoom {
 
 std::vector<std::uint8_t> Cut(const std::vector<std::uint8_t>& rgba, const Zoom& zoom, int& width,
                               int& height) {
-  constexpr int kCellWidth = 9, kCellHeight = 16;
+  using zepa::kCellWidth;
+  constexpr int kCellHeight = zepa::kCellLines;
   width = zoom.columns * kCellWidth * zoom.scale;
   height = zoom.rows * kCellHeight * zoom.scale;
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
@@ -87,11 +88,11 @@ int main(int argc, char** argv) {
   const auto font = zepa::tools::ReadFile(argv[2]);
   zepa::FrameCapture frame;
   if (!screen || screen->size() != frame.text.size()) {
-    std::cerr << argv[1] << ": needs a 4000-byte screen image\n";
+    std::cerr << argv[1] << ": needs a " << zepa::kPageBytes << "-byte screen image\n";
     return 1;
   }
   if (!font || font->size() != frame.font.size()) {
-    std::cerr << argv[2] << ": needs a 4096-byte font image\n";
+    std::cerr << argv[2] << ": needs a " << zepa::kFontBytes << "-byte font image\n";
     return 1;
   }
   std::copy(screen->begin(), screen->end(), frame.text.begin());

@@ -45,17 +45,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/attribute.h"
 #include "platform/cp437.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-constexpr std::size_t kScreenBytes = kColumns * kRows * 2;
-constexpr std::uint8_t kBlinkBit = 0x80;
+using zepa::kCellBytes;
+using zepa::kColumns;
+using zepa::kRows;
 
-using ScreenBytes = std::array<std::uint8_t, kScreenBytes>;
+using ScreenBytes = std::array<std::uint8_t, zepa::kPageBytes>;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
 using zepa::tools::IsBlank;
@@ -148,7 +149,8 @@ std::string CompileCharsRow(std::string_view text, std::size_t line_number) {
                                        " is not valid UTF-8 or has no code page 437 code"};
   }
   if (cp437->size() > kColumns) {
-    throw SourceError{line_number, "row has " + std::to_string(cp437->size()) + " cells, at most 80 fit"};
+    throw SourceError{line_number, "row has " + std::to_string(cp437->size()) + " cells, at most " +
+                                       std::to_string(kColumns) + " fit"};
   }
   return *cp437;
 }
@@ -181,7 +183,8 @@ std::string_view LayerSymbolsHint(Layer layer) {
 
 std::string CompileAttributeRow(Layer layer, std::string_view text, std::size_t line_number) {
   if (text.size() > kColumns) {
-    throw SourceError{line_number, "row has " + std::to_string(text.size()) + " cells, at most 80 fit"};
+    throw SourceError{line_number, "row has " + std::to_string(text.size()) + " cells, at most " +
+                                       std::to_string(kColumns) + " fit"};
   }
   for (std::size_t x = 0; x < text.size(); ++x) {
     if (!IsLayerSymbol(layer, text[x])) {
@@ -251,9 +254,9 @@ Overlay ParseOverlay(std::string_view line, std::size_t line_number, const Varia
   if (words[1] != "center") {
     overlay.column = ParseRanged(words[1], 1, kColumns, "column", line_number);
   }
-  const int fg = ParseRanged(words[2], 0, 15, "fg", line_number);
-  const int bg = ParseRanged(words[3], 0, 7, "bg", line_number);
-  overlay.attribute = static_cast<std::uint8_t>(bg * 16 + fg);
+  const int fg = ParseRanged(words[2], 0, zepa::text_colour::kCount - 1, "fg", line_number);
+  const int bg = ParseRanged(words[3], 0, zepa::text_colour::kBackgrounds - 1, "bg", line_number);
+  overlay.attribute = zepa::attribute::Make(fg, bg);
   const std::string utf8 = ExpandVariables(ParseQuoted(rest, line_number), variables, line_number);
   std::size_t bad_offset = 0;
   const auto cp437 = zepa::Utf8ToCp437(utf8, &bad_offset);
@@ -336,17 +339,18 @@ ScreenBytes Render(const Source& source) {
       const char b = LayerSymbol(bg, row, column);
       const int fg_value = f == '.' ? source.default_fg : HexValue(f);
       const int bg_value = b == '.' ? source.default_bg : b - '0';
-      const int blink_bit = LayerSymbol(blink, row, column) == '*' ? kBlinkBit : 0;
-      const std::size_t cell = (static_cast<std::size_t>(row) * kColumns + column) * 2;
+      const bool blinks = LayerSymbol(blink, row, column) == '*';
+      const std::size_t cell = (static_cast<std::size_t>(row) * kColumns + column) * kCellBytes;
       screen[cell] = character;
-      screen[cell + 1] = static_cast<std::uint8_t>(blink_bit | bg_value << 4 | fg_value);
+      screen[cell + 1] = zepa::attribute::Make(fg_value, bg_value, blinks);
     }
   }
   for (const Overlay& overlay : source.overlays) {
     const int length = static_cast<int>(overlay.text.size());
     const int first = overlay.column ? *overlay.column - 1 : (kColumns - length) / 2;
     for (int x = 0; x < length; ++x) {
-      const std::size_t cell = (static_cast<std::size_t>(overlay.row - 1) * kColumns + first + x) * 2;
+      const std::size_t cell =
+          (static_cast<std::size_t>(overlay.row - 1) * kColumns + first + x) * kCellBytes;
       screen[cell] = static_cast<std::uint8_t>(overlay.text[x]);
       screen[cell + 1] = overlay.attribute;
     }

@@ -9,12 +9,13 @@
 
 #include "platform/cp437.h"
 #include "platform/rom_font.h"
+#include "platform/text_mode_geometry.h"
 
 namespace zepa {
 
 namespace {
 
-constexpr int kGlyphRows = 16, kGlyphColumns = 8;
+constexpr int kGlyphRows = kCellLines, kGlyphColumns = kGlyphDots;
 constexpr int kGlyphPixels = kGlyphRows * kGlyphColumns;
 
 // A glyph seen slightly out of focus: each pixel weighs itself 4, its four

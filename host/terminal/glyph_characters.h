@@ -13,10 +13,10 @@
 namespace zepa {
 
 // One character per glyph code.
-using GlyphCharacters = std::array<char32_t, 256>;
+using GlyphCharacters = std::array<char32_t, kGlyphs>;
 
 // A glyph as 16 scan-line bytes, most significant bit leftmost.
-using GlyphBits = std::array<std::uint8_t, 16>;
+using GlyphBits = std::array<std::uint8_t, kCellLines>;
 
 GlyphCharacters CharactersOfFont(const FontImage& font);
 

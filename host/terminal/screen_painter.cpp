@@ -103,15 +103,15 @@ TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
       const DacWrite& w = frame.dac_writes[next_write];
       dac[w.index * 3] = w.r, dac[w.index * 3 + 1] = w.g, dac[w.index * 3 + 2] = w.b;
     }
-    std::array<TerminalColour, 16> colours;
-    for (int c = 0; c < 16; ++c) colours[c] = ColourOf(dac, c, depth);
+    std::array<TerminalColour, text_colour::kCount> colours;
+    for (int c = 0; c < text_colour::kCount; ++c) colours[c] = ColourOf(dac, c, depth);
     for (int column = 0; column < kColumns; ++column) {
       const int cell = row * kColumns + column;
-      const std::uint8_t attr = frame.text[cell * 2 + 1];
+      const std::uint8_t attr = frame.text[cell * kCellBytes + 1];
       TerminalCell& look = picture.cells[cell];
-      look.glyph = characters[frame.text[cell * 2]];
-      look.bg = colours[(attr >> 4) & 7];
-      look.fg = Blinks(attr) && blink_hidden ? look.bg : colours[attr & 15];
+      look.glyph = characters[frame.text[cell * kCellBytes]];
+      look.bg = colours[attribute::Background(attr)];
+      look.fg = attribute::Blinks(attr) && blink_hidden ? look.bg : colours[attribute::Foreground(attr)];
     }
   }
   picture.cursor = TerminalCursorOf(frame);
