@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/test_support.h"
 
 namespace zepa {
 namespace {
@@ -21,6 +29,67 @@ TEST(Cp437, EveryCodeRoundTripsThroughUnicodeAndUtf8) {
   const auto back = Utf8ToCp437(Cp437ToUtf8(all_codes));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, all_codes);
+}
+
+// The whole table against the system's own tables of the code page, read at
+// test time: iconv's CP437 for the printable codes (it takes 0-31 and 127 as
+// control characters), and for those the Linux console's screen font map of
+// code page 437, which lists the Unicode characters each glyph shows (the
+// first one the usual, others look-alikes).
+std::vector<std::string> IconvCp437(const std::vector<int>& codes) {
+  const std::filesystem::path dir = test::MakeTempDir("zepa-cp437-");
+  std::string bytes;
+  for (const int code : codes) bytes += {static_cast<char>(code), '\n'};
+  std::ofstream(dir / "codes", std::ios::binary) << bytes;
+  const test::RunResult iconv =
+      test::RunCommand("iconv -f CP437 -t UTF-8 '" + (dir / "codes").string() + "'");
+  std::filesystem::remove_all(dir);
+  if (iconv.exit_code != 0) return {};
+  std::vector<std::string> forms;
+  std::istringstream lines(iconv.output);
+  for (std::string line; std::getline(lines, line);) forms.push_back(line);
+  return forms;
+}
+
+std::map<int, std::set<char32_t>> ConsoleFontMap(const char* path) {
+  std::map<int, std::set<char32_t>> map;
+  std::istringstream lines(test::RunCommand(std::string("gzip -dc ") + path).output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("0x", 0) != 0) continue;
+    std::istringstream fields(line);
+    std::string code, unicode;
+    fields >> code;
+    while (fields >> unicode) {
+      if (unicode.rfind("U+", 0) == 0)
+        map[std::stoi(code, nullptr, 16)].insert(std::stoul(unicode.substr(2), nullptr, 16));
+    }
+  }
+  return map;
+}
+
+TEST(Cp437, EveryCodeIsTheCharacterTheSystemsTablesGive) {
+  std::vector<int> printable;
+  for (int code = 32; code < 256; ++code) {
+    if (code != 127) printable.push_back(code);
+  }
+  const std::vector<std::string> iconv = IconvCp437(printable);
+  ASSERT_EQ(iconv.size(), printable.size()) << "iconv -f CP437 -t UTF-8 failed";
+  for (std::size_t i = 0; i < printable.size(); ++i) {
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(printable[i]))), iconv[i])
+        << "code " << printable[i];
+  }
+
+  const char* kFontMap = "/usr/share/consoletrans/cp437.sfm.gz";  // Debian's console-data
+  ASSERT_TRUE(std::filesystem::exists(kFontMap)) << "the build needs console-data";
+  const auto font_map = ConsoleFontMap(kFontMap);
+  std::vector<int> pictures{127};
+  for (int code = 0; code < 32; ++code) pictures.push_back(code);
+  for (const int code : pictures) {
+    const char32_t unicode = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    ASSERT_TRUE(font_map.contains(code)) << "code " << code << " missing from " << kFontMap;
+    EXPECT_TRUE(font_map.at(code).contains(unicode))
+        << "code " << code << " shows as U+" << std::hex << static_cast<std::uint32_t>(unicode);
+  }
 }
 
 struct Sample {
