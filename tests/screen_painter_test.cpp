@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -362,6 +366,90 @@ TEST_F(PainterTest, In256ColoursAFadeStepBelowTheCubesResolutionSendsNothing) {
   EXPECT_EQ(Paint(ColourDepth::kXterm256), "");
   ExpectShows(frame, ColourDepth::kXterm256);
   EXPECT_EQ(vt.At(0, 1).fg, 231u);
+}
+
+// xterm's 256-colour palette past the 16 system colours, as xterm defines
+// it: a 6x6x6 cube of levels 0 and 55 + 40 n, then 24 greys 8 + 10 n.
+std::array<int, 3> XtermColour(int index) {
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return {grey, grey, grey};
+  }
+  const int i = index - 16;
+  auto level = [](int n) { return n == 0 ? 0 : 55 + 40 * n; };
+  return {level(i / 36), level(i / 6 % 6), level(i % 6)};
+}
+
+int DistanceToXterm(int index, const std::array<int, 3>& rgb) {
+  const std::array<int, 3> x = XtermColour(index);
+  return (x[0] - rgb[0]) * (x[0] - rgb[0]) + (x[1] - rgb[1]) * (x[1] - rgb[1]) +
+         (x[2] - rgb[2]) * (x[2] - rgb[2]);
+}
+
+// Sets text colour c's DAC entry (through the attribute controller's
+// standard palette); full blocks in colours 0-15 on row 0, blanks on 0-7 on row 1.
+void ShowSixteenColours(FrameCapture& frame, const std::array<std::array<int, 3>, 16>& dac) {
+  constexpr int kDacEntry[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  for (int c = 0; c < 16; ++c) {
+    SetDac(frame, kDacEntry[c], dac[c][0], dac[c][1], dac[c][2]);
+    SetCell(frame, c, 0, 0xDB, static_cast<std::uint8_t>(c));
+    if (c < 8) SetCell(frame, c, 1, ' ', static_cast<std::uint8_t>(c << 4));
+  }
+}
+
+TEST_F(PainterTest, In256ColoursTheSixteenTextColoursAreTheirNearestXtermEntries) {
+  // The EGA colours as 6-bit DAC values, and the xterm entries that show them.
+  struct Case {
+    const char* name;
+    std::array<int, 3> dac;
+    TerminalColour index;
+  };
+  const Case cases[16] = {
+      {"black", {0, 0, 0}, 16},          {"blue", {0, 0, 42}, 19},
+      {"green", {0, 42, 0}, 34},         {"cyan", {0, 42, 42}, 37},
+      {"red", {42, 0, 0}, 124},          {"magenta", {42, 0, 42}, 127},
+      {"brown", {42, 21, 0}, 130},       {"light grey", {42, 42, 42}, 248},
+      {"dark grey", {21, 21, 21}, 240},  {"light blue", {21, 21, 63}, 63},
+      {"light green", {21, 63, 21}, 83}, {"light cyan", {21, 63, 63}, 87},
+      {"light red", {63, 21, 21}, 203},  {"light magenta", {63, 21, 63}, 207},
+      {"yellow", {63, 63, 21}, 227},     {"white", {63, 63, 63}, 231},
+  };
+  std::array<std::array<int, 3>, 16> dac;
+  for (int c = 0; c < 16; ++c) dac[c] = cases[c].dac;
+  ShowSixteenColours(frame, dac);
+  Paint(ColourDepth::kXterm256);
+  ExpectShows(frame, ColourDepth::kXterm256);
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(vt.At(0, c).fg, cases[c].index) << cases[c].name;
+    if (c < 8) EXPECT_EQ(vt.At(1, c).bg, cases[c].index) << cases[c].name << " as background";
+  }
+}
+
+TEST_F(PainterTest, In256ColoursEveryDacLevelShowsAsANearestXtermEntry) {
+  // Ramps of every 6-bit level: grey, each primary, and two mixtures.
+  const std::array<std::array<int, 3>, 6> directions{
+      {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}}};
+  for (const auto& direction : directions) {
+    for (int first = 0; first < 64; first += 16) {
+      std::array<std::array<int, 3>, 16> dac;
+      for (int c = 0; c < 16; ++c) {
+        for (int k = 0; k < 3; ++k) dac[c][k] = direction[k] * (first + c);
+      }
+      ShowSixteenColours(frame, dac);
+      Paint(ColourDepth::kXterm256);
+      for (int c = 0; c < 16; ++c) {
+        std::array<int, 3> rgb;
+        for (int k = 0; k < 3; ++k) rgb[k] = (dac[c][k] * 255 + 31) / 63;  // as the DAC shows a 6-bit level
+        int nearest = INT32_MAX;
+        for (int index = 16; index < 256; ++index) nearest = std::min(nearest, DistanceToXterm(index, rgb));
+        const auto shown = static_cast<int>(vt.At(0, c).fg);
+        ASSERT_GE(shown, 16) << "the 16 system colours differ from terminal to terminal";
+        ASSERT_LT(shown, 256);
+        EXPECT_EQ(DistanceToXterm(shown, rgb), nearest)
+            << "DAC " << dac[c][0] << "," << dac[c][1] << "," << dac[c][2] << " shown as xterm " << shown;
+      }
+    }
+  }
 }
 
 TEST(LeaveSequence, ResetsColoursAndShowsTheCursorWhereItIsToldWithoutScrolling) {
