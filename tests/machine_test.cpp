@@ -298,6 +298,27 @@ TEST(VideoServicesTest, DacPortsReadBackWhatWasWritten) {
   EXPECT_EQ(v.In(port::kDacData), 63);
 }
 
+TEST(VideoServicesTest, DacIndexesMoveToTheNextEntryAfterEveryThreeValues) {
+  Machine m;
+  VideoHardware& v = m.video();
+  // Four entries in one run of writes, past the last entry round to the first.
+  const std::uint8_t values[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  v.Out(port::kDacWriteIndex, 254);
+  for (const std::uint8_t value : values) v.Out(port::kDacData, value);
+  const int entries[4] = {254, 255, 0, 1};
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(m.dac().Entries()[3 * entries[k / 3] + k % 3], values[k]) << "value " << k;
+  // Read back in one run.
+  v.Out(port::kDacReadIndex, 254);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(v.In(port::kDacData), values[k]) << "read " << k;
+  // Copying entries 254-1 to 40-43, a value read and then written at a time:
+  // reads and writes keep an index each.
+  v.Out(port::kDacReadIndex, 254);
+  v.Out(port::kDacWriteIndex, 40);
+  for (int k = 0; k < 12; ++k) v.Out(port::kDacData, v.In(port::kDacData));
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(m.dac().Entries()[3 * 40 + k], values[k]) << "copied value " << k;
+}
+
 // --- the picture-changed mark ---
 
 struct PictureWrite {
