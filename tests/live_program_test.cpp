@@ -146,6 +146,33 @@ TEST(LiveProgramTest, AThousandKeysPostedAtOnceReachTheProgramWholeAndInOrder) {
   }
 }
 
+TEST(LiveProgramTest, KeysStillQueuedAreReadWithoutSleeping) {
+  // A hundred keys wait at the start, far more than the BIOS buffer takes:
+  // each time the program has read the buffer empty, the next keys are
+  // there to be fed in. The wall clock stands still, so a program thread
+  // that slept although keys were pending would stay asleep.
+  TestClock clock;
+  const std::string sent = Burst(100);
+  std::string read;
+  std::atomic<Dots> read_at{0};
+  LiveProgram live(
+      [&](Machine& m) {
+        while (read.size() < sent.size()) read += static_cast<char>(m.console().ReadKey());
+        read_at = m.Now();
+        return 0;
+      },
+      {}, &clock);
+  PostText(live, sent);
+  live.Start();
+  const bool finished = live.WaitFinished(3s);
+  if (!finished) clock.LetRunTo(1'000'000ms);  // let it go to its end all the same
+  ASSERT_TRUE(live.WaitFinished(5s));
+  EXPECT_TRUE(finished) << "the program slept with keys pending";
+  EXPECT_EQ(read, sent);
+  EXPECT_EQ(clock.Waits(), 0) << "no sleep was due";
+  EXPECT_LT(read_at.load(), kDotsPerFrame) << "machine time moved on while keys waited";
+}
+
 TEST(LiveProgramTest, KeysBeyondTheQueuesBoundAreRefusedAndCounted) {
   std::atomic<bool> go{false};
   LiveProgram live([&](Machine& m) {
