@@ -421,7 +421,9 @@ TEST_F(PainterTest, In256ColoursTheSixteenTextColoursAreTheirNearestXtermEntries
   ExpectShows(frame, ColourDepth::kXterm256);
   for (int c = 0; c < 16; ++c) {
     EXPECT_EQ(vt.At(0, c).fg, cases[c].index) << cases[c].name;
-    if (c < 8) EXPECT_EQ(vt.At(1, c).bg, cases[c].index) << cases[c].name << " as background";
+    if (c < 8) {
+      EXPECT_EQ(vt.At(1, c).bg, cases[c].index) << cases[c].name << " as background";
+    }
   }
 }
 
