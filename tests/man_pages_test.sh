@@ -18,16 +18,21 @@ for page in zepamag.6 zepaapp.6 zepa-run.1; do
   [ -z "$warnings" ] || fail "man --warnings on $page: $warnings"
 done
 
-# The commands zepa-run parses, against the tagged items of the page's COMMANDS section.
-taken=$(grep -oE '(word|body) == "[a-z]+"' "$source/host/headless/zepa_run.cpp" | grep -oE '"[a-z]+"' | tr -d '"' |
-  sort -u)
-listed=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$pages/zepa-run.1" 2>/dev/null |
-  sed -n '/^COMMANDS/,/^[A-Z]/p' | grep -oE '^       [a-z]+' | tr -d ' ' | sort -u)
-[ -n "$taken" ] || fail "no commands found in zepa_run.cpp"
-missing=$(comm -23 <(echo "$taken") <(echo "$listed"))
-extra=$(comm -13 <(echo "$taken") <(echo "$listed"))
-[ -z "$missing" ] || fail "zepa-run(1) does not list: $missing"
-[ -z "$extra" ] || fail "zepa-run(1) lists commands zepa-run does not take: $extra"
+# The commands and options zepa-run's --help lists (made from its own tables), syntax
+# included, against the tagged items of the page's COMMANDS and OPTIONS sections.
+help=$("$1/host/zepa-run" --help)
+page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$pages/zepa-run.1" 2>/dev/null)
+for section in Commands:COMMANDS Options:OPTIONS; do
+  taken=$(sed -n "/^${section%%:*}/,/^[A-Z]/p" <<<"$help" | grep -E '^  [a-z-]' | sed -E 's/^  //; s/  .*//' |
+    tr 'A-Z' 'a-z' | sort -u)
+  listed=$(sed -n "/^${section##*:}/,/^[A-Z]/p" <<<"$page" | grep -E '^       [a-z-]' |
+    sed -E 's/^       //; s/  .*//' | sort -u)
+  [ -n "$taken" ] || fail "zepa-run --help lists no ${section%%:*}"
+  missing=$(comm -23 <(echo "$taken") <(echo "$listed"))
+  extra=$(comm -13 <(echo "$taken") <(echo "$listed"))
+  [ -z "$missing" ] || fail "zepa-run(1) does not list, as zepa-run --help does: $missing"
+  [ -z "$extra" ] || fail "zepa-run(1) lists what zepa-run --help does not: $extra"
+done
 
 # Every ZEPA_ setting a live host or the launcher reads, in both programs' pages.
 settings=$(grep -rhoE '"ZEPA_[A-Z_]+"' "$source/host" --include=*.cpp | grep -v '"ZEPA_PROGRAM' | tr -d '"' | sort -u)

@@ -25,7 +25,7 @@ std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
 TEST(WavWriterTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
   const std::string path = ::testing::TempDir() + "zepa-wav-" + std::to_string(getpid()) + ".wav";
   const std::vector<std::int16_t> samples = {1, -1, 0x1234, -32768, 32767, 0};
-  ASSERT_EQ(WriteWav(path, samples, kSampleRateHz), "");
+  ASSERT_EQ(WriteWav(path, samples, kSampleRateHz), std::nullopt);
   const std::string wav = ReadFile(path);
   ASSERT_EQ(wav.size(), 44u + 12u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -40,7 +40,7 @@ TEST(WavWriterTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
   EXPECT_EQ(wav.substr(36, 4), "data");
   EXPECT_EQ(Le(wav, 40, 4), 12u);
   EXPECT_EQ(static_cast<std::int16_t>(Le(wav, 44 + 2 * 3, 2)), -32768);
-  EXPECT_NE(WriteWav(::testing::TempDir() + "no-such-dir/x.wav", samples, kSampleRateHz), "");
+  EXPECT_NE(WriteWav(::testing::TempDir() + "no-such-dir/x.wav", samples, kSampleRateHz), std::nullopt);
 }
 
 }  // namespace
