@@ -1,14 +1,21 @@
 #include "appgen/app_file_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/file_service.h"
 
 namespace zepa {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// What stands in a file name for a byte of the abbreviation that cannot.
+constexpr char kNameStandIn = '_';
+
+// A name is one path component: no '/', and no NUL, which ends it.
+bool CannotStandInName(char c) { return c == '/' || c == '\0'; }
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -132,8 +139,16 @@ std::string SectionHeader(int n, std::string_view title) {
   return Cat({Blanks(n), ".\xFA\xF9[", title, "]\xF9\xFA."});
 }
 
-std::string ApplicationFileName(const ApplicantRecord& a) {
-  return a.handle_abbrev + std::string(kAppFileSuffix);
+std::string ShownFileName(const ApplicantRecord& a) {
+  std::string name = a.handle_abbrev;
+  std::replace_if(name.begin(), name.end(), CannotStandInName, kNameStandIn);
+  return name + std::string(kAppFileSuffix);
+}
+
+std::string ApplicationFileName(const ApplicantRecord& a) { return Cp437ToUtf8(ShownFileName(a)); }
+
+bool FileNameReplacesBytes(const ApplicantRecord& a) {
+  return std::any_of(a.handle_abbrev.begin(), a.handle_abbrev.end(), CannotStandInName);
 }
 
 std::vector<std::string> ApplicationFileLines(const ApplicantRecord& a, const PositionFlags& f,
@@ -163,7 +178,7 @@ void WriteAppFile(Pc m, GeneratorState& s, const AppFileBlock& block) {
   FadeOut(m.video());
   const std::string name = ApplicationFileName(s.applicant);
   if (const int error = WriteApplicationFile(name, ApplicationFileLines(s.applicant, s.positions, block))) {
-    ReportFileError(m, s, name, error);
+    ReportFileError(m, s, ShownFileName(s.applicant), error);
   }
 }
 

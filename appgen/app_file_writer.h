@@ -30,8 +30,16 @@ std::string SectionHeader(int n, std::string_view title);
 std::vector<std::string> ApplicationFileLines(const ApplicantRecord& a, const PositionFlags& f,
                                               const AppFileBlock& block);
 
-// The file's name: HandleAbbrev as typed, then the suffix.
+// The file's name as the screen shows it (code page 437): HandleAbbrev with
+// each byte a file name cannot hold ('/' and NUL) as '_', then the suffix.
+std::string ShownFileName(const ApplicantRecord& a);
+
+// The file's name in the file system's encoding, UTF-8: the characters of
+// ShownFileName, so "Z" 130 names "Zé-zepa.app"; printable ASCII stays as it is.
 std::string ApplicationFileName(const ApplicantRecord& a);
+
+// Whether HandleAbbrev held a byte that had to be replaced in the name.
+bool FileNameReplacesBytes(const ApplicantRecord& a);
 
 // Writes the file into the current directory, replacing an earlier one only
 // when every line was written. Returns 0 or the error number.
@@ -39,7 +47,7 @@ int WriteApplicationFile(const std::string& name, const std::vector<std::string>
 
 // The program's writing step: saves the palette and fades out, writes the
 // file; on failure brings the colours back, reports "Error N writing FILE:
-// reason" and ends the program with N.
+// reason" (FILE as ShownFileName) and ends the program with N.
 void WriteAppFile(Pc m, GeneratorState& s, const AppFileBlock& block);
 
 }  // namespace zepa

@@ -47,7 +47,7 @@ int RunGeneratorWith(Pc m, const GeneratorContent& content) {
   PositionMenu(m, s);
   RunQuestionnaire(m, s, content.form_screen, content.forms);
   WriteAppFile(m, s, {content.app_file_logo, content.app_file_credits, content.app_file_sections});
-  ClosingSequence(m, s, content.mail_screen, content.farewell_screen);
+  ClosingSequence(m, s, {content.mail_screen, content.farewell_screen, content.renamed_notice});
   return 0;
 }
 

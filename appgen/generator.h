@@ -20,6 +20,7 @@ struct GeneratorContent {
   std::span<const std::string_view> app_file_logo, app_file_credits;
   AppFileSections app_file_sections;
   QuestionnaireForms forms;
+  std::span<const std::string_view> renamed_notice;  // "{name}" in its first line
 };
 
 // Runs the program with its built-in content; returns the exit code (ending

@@ -4,15 +4,17 @@
 #include "appgen/content/appgen_content.h"
 #include "appgen/content/forms.h"
 #include "appgen/content/logo_script.h"
+#include "appgen/content/renamed_notice.h"
 #include "appgen/generator.h"
 
 namespace zepa {
 
 int RunGenerator(Pc m) {
   const GeneratorContent content{
-      content::kGeneratorFont,   content::kMenuScreen,        content::kFormScreen,  content::kMailScreen,
-      content::kFarewellScreen,  content::kLogoScript,        content::kAppFileLogo, content::kAppFileCredits,
-      content::kAppFileSections, content::kQuestionnaireForms};
+      content::kGeneratorFont,      content::kMenuScreen,          content::kFormScreen,
+      content::kMailScreen,         content::kFarewellScreen,      content::kLogoScript,
+      content::kAppFileLogo,        content::kAppFileCredits,      content::kAppFileSections,
+      content::kQuestionnaireForms, content::kAppFileRenamedNotice};
   return RunGeneratorWith(m, content);
 }
 

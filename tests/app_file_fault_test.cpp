@@ -1,6 +1,7 @@
 // The generator's writing step failing on a real file system: a directory
-// the applicant may not write to, names the file system refuses or that
-// would leave the directory, and a disk that fills up part-way. Each run
+// the applicant may not write to, names the file system refuses, and a disk
+// that fills up part-way; and names that would leave the directory, which
+// are written inside it. Each run
 // happens in a child process (privileges and limits stay there) on a fresh
 // Machine with the pack's own file art. After every failure: the error
 // number is the exit code and is reported on a readable screen, earlier
@@ -260,9 +261,6 @@ TEST_F(AppFileFault, EveryFailureEndsWithItsNumberAndLeavesEarlierFilesAlone) {
       {"the directory is not writable", "MB", EACCES, DropPrivileges, true},
       {"a name one byte over the longest", std::string(NAME_MAX + 1 - kAppFileSuffix.size(), 'x'),
        ENAMETOOLONG, NoPreparation, false},
-      {"a name into the sibling directory", "../sib/MB", EINVAL, NoPreparation, false},
-      {"a name into the parent directory", "../MB", EINVAL, NoPreparation, false},
-      {"a name with a NUL byte", std::string("M\0B", 3), EINVAL, NoPreparation, false},
       {"the disk fills up part-way", "MB", EFBIG, LimitFileSize, false},
   };
   for (const FaultCase& c : cases) {
@@ -297,6 +295,33 @@ TEST_F(AppFileFault, TheSameRunWithNothingInTheWayReplacesTheEarlierFile) {
   EXPECT_TRUE(bytes.starts_with("\r\n")) << "the opening block starts with an empty line";
   EXPECT_TRUE(bytes.ends_with("[eof]\r\n"));
   EXPECT_GT(bytes.size(), kFileSizeLimit) << "the size limit of the disk-full case falls inside the file";
+}
+
+// An abbreviation that would lead the file out of the directory, or that
+// holds a byte no name can, gives a file in the directory all the same:
+// those bytes become '_' and the rest of the name stays.
+TEST_F(AppFileFault, ANameThatWouldLeaveTheDirectoryIsWrittenInIt) {
+  const struct {
+    const char* what;
+    std::string abbrev, file;
+  } cases[] = {
+      {"a name into the sibling directory", "../sib/MB", ".._sib_MB-zepa.app"},
+      {"a name into the parent directory", "../MB", ".._MB-zepa.app"},
+      {"a name with a NUL byte", std::string("M\0B", 3), "M_B-zepa.app"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome out;
+    std::string skip;
+    ASSERT_TRUE(WriteInChild(work, c.abbrev, NoPreparation, out, skip)) << skip;
+    EXPECT_EQ(out.code, 0) << std::strerror(out.code);
+    std::vector<std::string> entries{c.file, kEarlierName};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(work), entries);
+    EXPECT_TRUE(ReadFile(work / c.file).ends_with("[eof]\r\n"));
+    fs::remove(work / c.file);
+    ExpectNothingWritten();
+  }
 }
 
 // An earlier application the applicant may not write is refused as

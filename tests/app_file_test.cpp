@@ -252,11 +252,40 @@ TEST(ApplicationFileLines, BracesTypedByTheApplicantStayAsTyped) {
   EXPECT_TRUE(has("{handle} {"));
 }
 
-TEST(ApplicationFileName, AbbreviationAndSuffix) {
-  ApplicantRecord a;
-  EXPECT_EQ(ApplicationFileName(a), "-zepa.app");
-  a.handle_abbrev = "Mb";
-  EXPECT_EQ(ApplicationFileName(a), "Mb-zepa.app");
+// The name is the abbreviation in the file system's encoding, UTF-8, with
+// '_' for what no name can hold; the screen shows it in code page 437.
+TEST(ApplicationFileName, TheAbbreviationInUtf8WithUnderscoresForWhatNoNameHolds) {
+  const struct {
+    std::string abbrev, file, shown;
+    bool replaced;
+  } cases[] = {
+      {"", "-zepa.app", "-zepa.app", false},
+      {"Mb", "Mb-zepa.app", "Mb-zepa.app", false},
+      {"..", "..-zepa.app", "..-zepa.app", false},
+      {"a/", "a_-zepa.app", "a_-zepa.app", true},
+      {std::string("\0x", 2), "_x-zepa.app", "_x-zepa.app", true},
+      {"Z\x82", "Z\u00e9-zepa.app", "Z\x82-zepa.app", false},
+      {"\x01\x7f", "\u263a\u2302-zepa.app", "\x01\x7f-zepa.app", false},
+      {"\xe1\xff", "\u00df\u00a0-zepa.app", "\xe1\xff-zepa.app", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ApplicantRecord a;
+    a.handle_abbrev = c.abbrev;
+    EXPECT_EQ(ApplicationFileName(a), c.file);
+    EXPECT_EQ(ShownFileName(a), c.shown);
+    EXPECT_EQ(FileNameReplacesBytes(a), c.replaced);
+  }
+}
+
+TEST(ApplicationFileName, EveryPrintableAsciiCharacterButTheSlashStaysAsItIs) {
+  for (char c = ' '; c <= '~'; ++c) {
+    if (c == '/') continue;
+    ApplicantRecord a;
+    a.handle_abbrev = std::string(2, c);
+    EXPECT_EQ(ApplicationFileName(a), std::string(2, c) + "-zepa.app");
+    EXPECT_FALSE(FileNameReplacesBytes(a)) << c;
+  }
 }
 
 using test::Entries;

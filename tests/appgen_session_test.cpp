@@ -634,18 +634,51 @@ TEST_F(Applications, ASecondRunReplacesTheFirstFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"ab-zepa.app"});
 }
 
-TEST_F(Applications, AnAbbreviationWithASlashIsRefused) {
+// Nothing typed is lost to the file's name: each byte a name cannot hold
+// becomes '_' in it (and the mail screen says which name the file got),
+// other characters are named in UTF-8 as the file system spells names;
+// the file's content keeps the abbreviation as typed, in code page 437.
+TEST_F(Applications, EveryAbbreviationGivesAFileNamedAfterIt) {
+  const struct {
+    const char* typed;  // UTF-8, as the applicant's keys give it
+    std::string cp437;  // the abbreviation as the record keeps it
+    std::string file;   // UTF-8
+    bool notice;        // the mail screen names the file it got
+  } cases[] = {
+      {"a/", "a/", "a_-zepa.app", true},     {"//", "//", "__-zepa.app", true},
+      {"Zé", "Z\x82", "Zé-zepa.app", false}, {"ß⌂", "\xe1\x7f", "ß⌂-zepa.app", false},
+      {"MB", "MB", "MB-zepa.app", false},
+  };
   std::filesystem::create_directory("a");
-  Apply({"slash", {}, "Mr Byte", "a/", "", {}, {}});
-  s->RunToEnd();
-  EXPECT_EQ(s->ExitCode(), EINVAL);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"a"});
-  EXPECT_TRUE(std::filesystem::is_empty("a"));
-  const std::string report =
-      "Error " + std::to_string(EINVAL) + " writing a/-zepa.app: " + std::strerror(EINVAL);
-  EXPECT_EQ(s->RowText(1).substr(0, report.size()), report);
-  EXPECT_EQ(Fg(1, 1), kWhite);
-  EXPECT_NE(m().dac().Entries()[63 * 3], 0) << "colour 15 is visible again";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Apply({"name", {}, "Mr Byte", c.typed, "", {}, {}});
+    expected.handle_abbrev = c.cp437;
+    std::vector<std::string> entries{"a", c.file};
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(Entries(), entries);
+    EXPECT_TRUE(std::filesystem::is_empty("a"));
+    EXPECT_EQ(ReadFile(c.file), ExpectedBytes({}));
+    const std::string naming = s->RowText(17), below = s->RowText(19);
+    const std::size_t at = naming.find(c.file);
+    if (c.notice) {
+      ASSERT_NE(at, std::string::npos) << naming;
+      // The row is UTF-8: the name's column counts characters, not bytes.
+      const auto column = std::count_if(naming.begin(), naming.begin() + static_cast<long>(at), [](char b) {
+        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+      });
+      EXPECT_EQ(Fg(static_cast<int>(column) + 1, 17), kWhite);
+      EXPECT_EQ(naming.find("XX-zepa.app"), std::string::npos) << naming;
+      EXPECT_NE(below.find("_"), std::string::npos) << "no word on what became '_': " << below;
+    } else {
+      EXPECT_NE(naming.find("XX-zepa.app"), std::string::npos) << naming;
+      EXPECT_EQ(below.find_first_not_of(" \u2502"), std::string::npos) << below;
+    }
+    s->Press("Enter");
+    s->RunToEnd();
+    EXPECT_EQ(s->ExitCode(), 0);
+    std::filesystem::remove(c.file);
+  }
 }
 
 // A whole run in a child process whose files may not grow past a few
