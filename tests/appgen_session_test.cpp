@@ -435,6 +435,23 @@ TEST_F(Forms, NoPositionAsksOnlyThePersonalFormThenWipesIt) {
   ExpectWiped(14, 22);
 }
 
+// The applicant's view of a full field: Del at its end changes nothing on
+// the screen, the closing bracket of the abbreviation's prompt included.
+TEST_F(Forms, DelAtTheEndOfAFullFieldLeavesThePromptAsItIs) {
+  StartToMenu();
+  s->Press("Esc");
+  Answer("Mr Byte");
+  s->Type("MB");
+  EXPECT_EQ(Cells(37, 15, 5), "v:MB]");
+  s->Press("Del");
+  s->Press("Del");
+  EXPECT_EQ(Cells(37, 15, 5), "v:MB]");
+  EXPECT_EQ(Fg(41, 15), kDarkGrey);
+  EXPECT_EQ(CursorX(), 41);
+  s->Press("Enter");
+  EXPECT_EQ(s->machine().console().State().cursor_y + 1, 16) << "the next field opened";
+}
+
 TEST_F(Forms, ANoToCodingSkipsTheCodedModField) {
   StartToMenu();
   s->Press("Enter");
