@@ -1,11 +1,9 @@
 // The generator's compiled content against the layout the program relies on:
 // the crunched screens, the font, the logo script and the application file's
-// opening block; and the logo compiler's refusal of broken sources.
+// opening block.
 #include "appgen/content/appgen_content.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -459,194 +456,6 @@ TEST(AppFileBlock, CreditLinesHaveTheirIndentsAndAYear) {
   const std::string_view title = content::kAppFileCredits[0];
   EXPECT_TRUE(title.find("199") != std::string_view::npos || title.find("20") != std::string_view::npos)
       << "no year in the title: " << title;
-}
-
-// ------------------------------------------------------------ logo compiler
-
-namespace fs = std::filesystem;
-
-struct RunResult {
-  int exit_code;
-  std::string errors;
-};
-
-class LogoCompiler : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("logoc_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::ifstream in(std::string(ZEPA_SOURCE_DIR) + "/appgen/content/logo/logo_script.txt");
-    for (std::string line; std::getline(in, line);) lines_.push_back(line);
-    ASSERT_FALSE(lines_.empty());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // 1-based number of the n-th line starting with prefix.
-  std::size_t LineOf(std::string_view prefix, int n = 1) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (lines_[i].rfind(prefix, 0) == 0 && --n == 0) return i + 1;
-    }
-    ADD_FAILURE() << "no line starting with " << prefix;
-    return 0;
-  }
-
-  RunResult Compile(const std::vector<std::string>& lines) const {
-    const fs::path source = dir_ / "script.txt";
-    const fs::path output = dir_ / "script.cpp";
-    const fs::path errors = dir_ / "errors.txt";
-    std::ofstream(source) << Join(lines);
-    const std::string command = std::string(ZEPA_BINARY_DIR) + "/tools/logoc " + source.string() + " " +
-                                output.string() + " 2> " + errors.string();
-    const int status = std::system(command.c_str());
-    const std::string text = test::ReadFile(errors);
-    if (status != 0) {
-      EXPECT_FALSE(fs::exists(output)) << "output left behind after an error";
-    }
-    return {WEXITSTATUS(status), text};
-  }
-
-  static std::string Join(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-  }
-
-  fs::path dir_;
-  std::vector<std::string> lines_;
-};
-
-TEST_F(LogoCompiler, AcceptsTheShippedScript) {
-  const RunResult result = Compile(lines_);
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-}
-
-struct BrokenSource {
-  const char* what;
-  std::function<std::size_t(std::vector<std::string>&, std::size_t first_step, std::size_t picture)> breaks;
-  const char* message;
-};
-
-TEST_F(LogoCompiler, RefusesBrokenSourcesNamingTheLine) {
-  auto replace = [](std::string& line, const std::string& from, const std::string& to) {
-    const auto at = line.find(from);
-    ASSERT_NE(at, std::string::npos) << line;
-    line.replace(at, from.size(), to);
-  };
-  const BrokenSource cases[] = {
-      {"flash delay",
-       [&](auto& l, auto s, auto) {
-         replace(l[s - 1], "\" 40", "\" 50");
-         return s;
-       },
-       "flash delay must be 40 or 160"},
-      {"fragment too long",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 20 10 \"12345678\" 40";
-         return s;
-       },
-       "1 to 7 characters"},
-      {"empty settle text",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] += " | 20 10 7 \"\"";
-         return s;
-       },
-       "1 to 7 characters"},
-      {"settle colour",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] += " | 20 10 15 \"x\"";
-         return s;
-       },
-       "settle colour must be 7 or 8"},
-      {"four settles",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 20 10 \"ab\" 40 | 20 10 7 \"a\" | 20 10 7 \"a\" | 20 10 7 \"a\" | 20 10 7 \"a\"";
-         return s;
-       },
-       "at most 3 settle writes"},
-      {"left of the area",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 15 10 \"ab\" 40";
-         return s;
-       },
-       "leave the logo area"},
-      {"past column 68",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 67 10 \"abc\" 40";
-         return s;
-       },
-       "leave the logo area"},
-      {"below the area",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 20 17 \"ab\" 40";
-         return s;
-       },
-       "outside the logo area"},
-      {"unterminated quote",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 20 10 \"ab 40";
-         return s;
-       },
-       "unterminated"},
-      {"not a number",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step twenty 10 \"ab\" 40";
-         return s;
-       },
-       "must be a number"},
-      {"unmappable character",
-       [&](auto& l, auto s, auto) {
-         l[s - 1] = "step 20 10 \"\xE2\x82\xAC\" 40";
-         return s;
-       },
-       "code page 437"},
-      {"a step missing",
-       [&](auto& l, auto s, auto) {
-         l.erase(l.begin() + (s - 1));
-         return l.size();
-       },
-       "126 steps, not 127"},
-      {"a step too many",
-       [&](auto& l, auto s, auto) {
-         l.push_back(l[s - 1]);
-         return l.size();
-       },
-       "more than 127 steps"},
-      {"short picture row",
-       [&](auto& l, auto, auto p) {
-         l[p] = l[p].substr(0, l[p].size() - 2) + "|";
-         return p + 1;
-       },
-       "holds 52 cells"},
-      {"bad shade mark",
-       [&](auto& l, auto, auto p) {
-         std::string& row = l[p + 14];
-         row[row.find_first_of("W78")] = 'X';
-         return p + 15;
-       },
-       "shade must be W, 7 or 8"},
-      {"replay differs from the picture",
-       [&](auto& l, auto s, auto) {
-         // The last step settles the signature light grey; make it dark and
-         // the replay no longer gives the picture.
-         (void)s;
-         std::string& last = l.back().empty() ? l[l.size() - 2] : l.back();
-         replace(last, "15 7 \"", "15 8 \"");
-         return static_cast<std::size_t>(&last - &l[0] + 1);
-       },
-       "replaying the script leaves column 55, row 15"},
-  };
-  const std::size_t first_step = LineOf("step ");
-  const std::size_t picture = LineOf("picture");
-  for (const BrokenSource& broken : cases) {
-    SCOPED_TRACE(broken.what);
-    std::vector<std::string> lines = lines_;
-    const std::size_t line = broken.breaks(lines, first_step, picture);
-    const RunResult result = Compile(lines);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.errors.find("script.txt:" + std::to_string(line) + ": "), std::string::npos)
-        << result.errors;
-    EXPECT_NE(result.errors.find(broken.message), std::string::npos) << result.errors;
-  }
 }
 
 }  // namespace

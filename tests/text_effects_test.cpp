@@ -1,61 +1,18 @@
-// The generator's text effects and logo build-up on a bare machine: what
-// they draw, in which colours, and how long they take in machine time.
+// The generator's text effects on a bare machine: what they draw, in which
+// colours, and how long they take in machine time.
+#include "appgen/text_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
-#include <span>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "appgen/content/logo_script.h"
-#include "appgen/logo_build_up.h"
-#include "appgen/text_effects.h"
-#include "tests/machine_time_limit.h"
+#include "tests/generator_effect_fixture.h"
 
 namespace zepa {
 namespace {
 
-// A host that never supplies keys but lets a test look at every moment; an
-// effect that never ends fails the test at the machine time limit.
-struct Watcher : MachineHooks {
-  std::function<void(Machine&)> on_time;
-  void TimeAdvanced(Machine& m) override {
-    test::CheckMachineTimeLimit(m);
-    if (on_time) on_time(m);
-  }
-  void WaitForKey(Machine&) override { throw std::logic_error("no key will come"); }
-};
-
-class TextEffects : public ::testing::Test {
- protected:
-  Watcher hooks;
-  Machine m{&hooks};
-  PaletteState p;
-
-  void SetUp() override { m.video().SetMode3(); }
-  std::uint8_t Char(int x, int y) const {
-    return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2)];
-  }
-  std::uint8_t Fg(int x, int y) const {
-    return m.text().Image()[static_cast<std::size_t>(((y - 1) * 80 + x - 1) * 2 + 1)] & 0x0F;
-  }
-  std::string Cells(int x, int y, int n) const {
-    std::string out;
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(Char(x + i, y)));
-    return out;
-  }
-  // Machine time a call takes, less than a millisecond of call overhead allowed.
-  template <typename Fn>
-  void ExpectTakesMs(double ms, Fn&& fn) {
-    const Dots start = m.Now();
-    fn();
-    const Dots took = m.Now() - start;
-    EXPECT_GE(took, static_cast<Dots>(ms * kDotsPerMs));
-    EXPECT_LT(took, static_cast<Dots>((ms + 1) * kDotsPerMs));
-  }
-};
+using TextEffects = test::GeneratorEffectTest;
 
 TEST_F(TextEffects, FlashTextEndsWhiteAfterThreeDelays) {
   for (int ms : {40, 60, 160}) {
@@ -196,83 +153,6 @@ TEST_F(TextEffects, PressEnterPromptFinishesTheFadeDuringWhichTheKeyCame) {
     }
     while (m.console().KeyPressed()) m.console().ReadKey();
   }
-}
-
-// --- the logo build-up ---
-
-constexpr content::SettleWrite kPartSettle[] = {{21, 6, 7, "c"}};
-constexpr content::SettleWrite kCoverSettle[] = {{18, 9, 8, "XY"}};
-constexpr content::LogoStep kFixtureScript[] = {
-    {17, 9, "ab", 40, {}},             // no settle: stays white
-    {20, 6, "bcd", 40, kPartSettle},   // only the middle cell settles
-    {18, 9, "XY", 160, kCoverSettle},  // covers a cell of the first step
-};
-
-// The white flash (two 62-frame range fades), three flashes per step, seven name passes.
-Dots ExpectedLogoDots(std::span<const content::LogoStep> script) {
-  Dots ms = 7 * kNamePassMs;
-  for (const content::LogoStep& step : script) ms += 3 * step.flash_ms;
-  return ms * kDotsPerMs + 124 * kDotsPerFrame;
-}
-
-class LogoBuildUpTest : public TextEffects {};
-
-TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
-  for (int x : {30, 39, 51})
-    m.SetUp().text.Cells()[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
-  const Dots start = m.Now();
-  LogoBuildUp(m, p, kFixtureScript);
-  const Dots took = m.Now() - start;
-  EXPECT_GE(took, ExpectedLogoDots(kFixtureScript) - kDotsPerFrame);
-  EXPECT_LE(took, ExpectedLogoDots(kFixtureScript) + 2 * kDotsPerMs);
-
-  EXPECT_EQ(Cells(17, 9, 3), "aXY");
-  EXPECT_EQ(Fg(17, 9), 15);
-  EXPECT_EQ(Fg(18, 9), 8);
-  EXPECT_EQ(Fg(19, 9), 8);
-  EXPECT_EQ(Cells(20, 6, 3), "bcd");
-  EXPECT_EQ(Fg(20, 6), 15);
-  EXPECT_EQ(Fg(21, 6), 7);
-  EXPECT_EQ(Fg(22, 6), 15);
-
-  EXPECT_EQ(Cells(27, kNameRow, 29), "Zen#Eternals#Pathfinders#Arcs")
-      << "the blanks between words are never written";
-  for (int x : {27, 31, 40, 52}) EXPECT_EQ(Fg(x, kNameRow), 15) << "initial at " << x;
-  for (int x : {28, 29, 32, 38, 41, 50, 53, 55}) EXPECT_EQ(Fg(x, kNameRow), 7) << "rest at " << x;
-
-  EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0) << "cursor hidden";
-  EXPECT_EQ(m.console().State().attr & 0x0F, 7);
-  // The flash leaves a saved 0 at 1: the black background is 1, 1, 1.
-  EXPECT_EQ(m.dac().Entries()[0], 1);
-  EXPECT_EQ(m.dac().Entries()[1], 1);
-  EXPECT_EQ(m.dac().Entries()[2], 1);
-}
-
-TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
-  LogoBuildUp(m, p, kFixtureScript);
-  const ScreenImage undisturbed = m.text().Image();
-  m.video().SetMode3();
-  for (std::uint8_t ch : {std::uint8_t{'q'}, std::uint8_t{13}, std::uint8_t{27}})
-    m.PushKeyToBuffer({0x10, ch});
-  hooks.on_time = [&, posted = false](Machine& mm) mutable {
-    if (!posted && mm.Now() > 3 * kDotsPerFrame * 62) {
-      mm.PostKey({0x39, 32});
-      posted = true;
-    }
-  };
-  LogoBuildUp(m, p, kFixtureScript);
-  EXPECT_EQ(m.text().Image(), undisturbed);
-  EXPECT_EQ(m.keyboard().KeysWaiting(), 4u);
-}
-
-TEST_F(LogoBuildUpTest, TheBuiltInLogoTakesAboutTwentySeconds) {
-  const Dots start = m.Now();
-  LogoBuildUp(m, p, content::kLogoScript);
-  const Dots took = m.Now() - start;
-  EXPECT_GE(took, ExpectedLogoDots(content::kLogoScript) - kDotsPerFrame);
-  EXPECT_LE(took, ExpectedLogoDots(content::kLogoScript) + 5 * kDotsPerMs);
-  EXPECT_GE(took, 18 * kDotsPerSecond);
-  EXPECT_LE(took, 22 * kDotsPerSecond);
 }
 
 }  // namespace

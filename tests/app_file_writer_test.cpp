@@ -1,6 +1,8 @@
 // The application file: its lines for a table of applications, and writing
 // it on a real file system (replacement, refused names, a write failing
 // part-way).
+#include "appgen/app_file_writer.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "appgen/app_file_writer.h"
 #include "platform/file_service.h"
 #include "tests/test_support.h"
 
