@@ -312,6 +312,52 @@ TEST(IntroImage, DecodesInsideColumnsOneTo78AndRowsOneTo21) {
   EXPECT_TRUE(row21);
 }
 
+// The band's top edge never rises above the first scan line, so its bright
+// middle, 64 lines lower, never reaches rows 1-4: art there would only ever
+// sit on the band's dark fringe.
+TEST(IntroImage, LeavesTheRowsAboveTheBandsBrightMiddleClear) {
+  std::vector<std::uint8_t> screen(4000);
+  for (std::size_t i = 0; i < screen.size(); i += 2) screen[i + 1] = 0x07, screen[i] = 32;
+  zepa::UncrunchScreen(kIntroImage, screen, static_cast<std::uint16_t>(kIntroImage.size()));
+  for (int row = 1; row <= 4; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      EXPECT_EQ(CharAt(screen, column, row), 32) << column << "," << row;
+      EXPECT_EQ(AttrAt(screen, column, row) & 0x70, 0) << column << "," << row;
+    }
+  }
+}
+
+// The key prompt stands on a plate (the one run of coloured background): a
+// clean rectangle, holding only text, with a blank cell at both ends and
+// nothing under it, so no block glyph of the reflection bites into it.
+TEST(IntroImage, PromptPlateIsASquareRunWithAClearBorder) {
+  std::vector<std::uint8_t> screen(4000);
+  for (std::size_t i = 0; i < screen.size(); i += 2) screen[i + 1] = 0x07, screen[i] = 32;
+  zepa::UncrunchScreen(kIntroImage, screen, static_cast<std::uint16_t>(kIntroImage.size()));
+  int plate_row = 0, first = 0, last = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if ((AttrAt(screen, column, row) & 0x70) == 0) continue;
+      if (plate_row == 0) plate_row = row, first = column;
+      ASSERT_EQ(row, plate_row) << "a second row of background at " << column << "," << row;
+      EXPECT_EQ(column, last == 0 ? first : last + 1) << "a gap in the plate at " << column;
+      last = column;
+    }
+  }
+  ASSERT_NE(plate_row, 0) << "no plate";
+  ASSERT_GT(first, 1);
+  ASSERT_LT(last, kColumns);
+  for (int column = first; column <= last; ++column) {
+    const int c = CharAt(screen, column, plate_row);
+    EXPECT_TRUE(c >= 32 && c < 127) << "glyph " << c << " on the plate at column " << column;
+  }
+  EXPECT_EQ(CharAt(screen, first - 1, plate_row), 32);
+  EXPECT_EQ(CharAt(screen, last + 1, plate_row), 32);
+  for (int column = first - 1; column <= last + 1; ++column) {
+    EXPECT_EQ(CharAt(screen, column, plate_row + 1), 32) << "under the plate at column " << column;
+  }
+}
+
 // ---------------------------------------------------------------- the compilers
 
 using zepa::test::RunResult;  // output: stderr and stdout together
