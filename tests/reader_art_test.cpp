@@ -227,6 +227,22 @@ TEST(MagazineFont, FramePiecesJoinUp) {
   EXPECT_EQ(foot[0] & side[15], side[15]) << "the sides stand on the foot";
 }
 
+// The top edge and the foot are lines: every scan line they light runs over
+// all eight columns, so only the adapter's dark ninth column parts the
+// cells, as it parts every other line of the screen.
+TEST(MagazineFont, FrameEdgesAreUnbrokenLines) {
+  for (const int code : {227, 246}) {
+    const auto edge = Glyph(kMagazineFont, code);
+    int lit_rows = 0;
+    for (int row = 0; row < kGlyphBytes; ++row) {
+      if (edge[row] == 0) continue;
+      ++lit_rows;
+      EXPECT_EQ(edge[row], 0xFF) << "edge " << code << " row " << row << " has a gap";
+    }
+    EXPECT_GE(lit_rows, 2) << "edge " << code;
+  }
+}
+
 // The emblem sits in the menu separator between rules of code 196: its wings
 // must reach the rule's scan line at both outer columns.
 TEST(MagazineFont, EmblemWingsMeetTheSeparatorRule) {
