@@ -20,6 +20,7 @@
 
 #include "effects/crunch.h"
 #include "platform/rom_font.h"
+#include "reader/content/pages.h"
 #include "reader/content/reader_content.h"
 #include "tests/test_support.h"
 
@@ -166,6 +167,33 @@ TEST(ExitScreen, IsArtNotABlankScreen) {
     for (int column = 1; column <= kColumns; ++column) drawn += CharAt(kExitScreen, column, row) != 32;
   }
   EXPECT_GT(drawn, 400);
+}
+
+// The greets go out to other groups and boards: none of the boards the
+// member list gives as ZEPA's own or affiliated is greeted on the way out
+// (the group's own board may stand above them as its contact).
+TEST(ExitScreen, GreetsNoBoardOfTheMemberList) {
+  std::vector<std::string> boards;
+  bool in_tables = false;
+  for (const std::string_view line : zepa::content::kPages[1].lines) {
+    if (line.find("Member Boards") != std::string_view::npos) in_tables = true;
+    if (line.find("Members on the Net") != std::string_view::npos) break;
+    // A table row: a vertical bar (179), a blank, then the board's name up to two blanks.
+    if (!in_tables || line.size() < 4 || static_cast<std::uint8_t>(line[1]) != 179 || line[3] == ' ')
+      continue;
+    const std::string_view name = line.substr(3, line.find("  ", 3) - 3);
+    if (name != "Board") boards.emplace_back(name);
+  }
+  ASSERT_GE(boards.size(), 12u) << "the member list's board tables were not found";
+  // The greets run from the row that starts them to the end of the screen.
+  std::string greets;
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = RowText(kExitScreen, row);
+    if (greets.empty() && text.find("greets") == std::string::npos) continue;
+    greets += text + "\n";
+  }
+  ASSERT_FALSE(greets.empty()) << "no greets";
+  for (const std::string& board : boards) EXPECT_EQ(greets.find(board), std::string::npos) << board;
 }
 
 // ---------------------------------------------------------------- magazine font
