@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,7 +242,7 @@ TEST_F(ApngWriterTest, FailuresNameTheFile) {
   EXPECT_NE(none->find("none.png"), std::string::npos) << *none;
   const std::optional<std::string> missing = WriteApng("no/such/dir/a.png", {{BlankFrame(), 10}});
   ASSERT_TRUE(missing.has_value());
-  EXPECT_NE(missing->find("no/such/dir/a.png: cannot write APNG: "), std::string::npos) << *missing;
+  EXPECT_NE(missing->find("cannot write no/such/dir/a.png: "), std::string::npos) << *missing;
 }
 
 // zepa-run's apng command: the frames of the next N milliseconds.
@@ -273,6 +278,40 @@ TEST(ZepaRunApngTest, KeysDuringTheRecordingAreInIt) {
   EXPECT_FALSE(before == after);
   EXPECT_TRUE(shown.front() == before);
   EXPECT_TRUE(shown.back() == after);
+}
+
+// The peak memory of a zepa-run, in KiB, from the kernel's accounting of the child.
+long PeakKib(const std::string& dir, const std::string& script) {
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt") << script;
+  const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(binary.c_str(), "zepa-run", "zepamag", "script.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 125) << status;
+  return usage.ru_maxrss;
+}
+
+// A long recording keeps little in memory: the frames wait compressed in a
+// temporary file until the end, not as captures.
+TEST(ZepaRunApngTest, ALongRecordingKeepsLittleInMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory for a while";
+#endif
+  const std::string dir = test::ScratchRoot() + "/apng_long";
+  // The contents menu, still: one frame in the file, 70 captures a second.
+  const std::string menu = "idle\nkey Enter\nidle\n";
+  const long short_run = PeakKib(dir, menu + "apng 2000 a.png\nwait 2000\n");
+  const long long_run = PeakKib(dir, menu + "apng 60000 a.png\nwait 60000\n");
+  EXPECT_LT(long_run - short_run, 16 * 1024) << short_run << " KiB for 2 s, " << long_run << " KiB for 60 s";
+  EXPECT_EQ(ReadApng(test::ReadFile(dir + "/a.png")).frames.size(), 1u);
 }
 
 TEST(ZepaRunApngTest, BadApngLinesAreRefusedBeforeAnythingRuns) {

@@ -2,35 +2,47 @@
 
 #include <algorithm>
 
-#include "host/headless/apng_writer.h"
-
 namespace zepa {
+
+int ApngRecorder::MsIn(Dots t) const {
+  return static_cast<int>((t - open_->start + kDotsPerMs / 2) / kDotsPerMs);
+}
+
+// The pending frame was shown until `now`; `frame` is shown from then on.
+void ApngRecorder::Shown(const FrameCapture& frame, Dots now) {
+  open_->writer->Add(open_->pending, MsIn(now) - MsIn(open_->pending_from));
+  open_->pending = frame;
+  open_->pending_from = now;
+}
 
 std::optional<std::string> ApngRecorder::Start(HeadlessSession& session, const std::string& path, int ms) {
   if (std::optional<std::string> failure = Finish(session)) return failure;
+  auto out = std::make_unique<OutputFile>(path);
+  if (std::optional<std::string> failure = out->Failure()) return failure;
   const Dots now = session.Now();
-  open_ = Recording{path, now, now + static_cast<Dots>(ms) * kDotsPerMs};
-  open_->frames.push_back(session.machine().LastFrame());
-  open_->shown_from.push_back(now);
+  open_ = Recording{std::move(out), now, now + static_cast<Dots>(ms) * kDotsPerMs,
+                    session.machine().LastFrame(), now};
   session.OnFrame([this, &session](const FrameCapture& frame) {
-    if (!open_ || session.Now() >= open_->end) return;
-    open_->frames.push_back(frame);
-    open_->shown_from.push_back(session.Now());
+    if (open_ && session.Now() < open_->end) Shown(frame, session.Now());
   });
   return std::nullopt;
 }
 
 std::optional<std::string> ApngRecorder::Finish(HeadlessSession& session, bool force) {
-  if (!open_ || (!force && session.Now() < open_->end)) return std::nullopt;
-  session.OnFrame(nullptr);
-  const Dots stop = std::min(session.Now(), open_->end);
-  auto ms_in = [&](Dots t) { return static_cast<int>((t - open_->start + kDotsPerMs / 2) / kDotsPerMs); };
-  std::vector<RecordedFrame> frames;
-  for (std::size_t i = 0; i < open_->frames.size(); ++i) {
-    const Dots until = i + 1 < open_->frames.size() ? open_->shown_from[i + 1] : stop;
-    frames.push_back({std::move(open_->frames[i]), ms_in(until) - ms_in(open_->shown_from[i])});
+  if (!open_) return std::nullopt;
+  const std::string& path = open_->out->path();
+  if (const std::optional<std::string>& failure = open_->writer->Failure()) {
+    const std::string message = "cannot write " + path + ": " + *failure;
+    session.OnFrame(nullptr);
+    open_.reset();
+    return message;
   }
-  std::optional<std::string> failure = WriteApng(open_->path, frames);
+  if (!force && session.Now() < open_->end) return std::nullopt;
+  session.OnFrame(nullptr);
+  open_->writer->Add(open_->pending, MsIn(std::min(session.Now(), open_->end)) - MsIn(open_->pending_from));
+  std::optional<std::string> failure = open_->writer->Finish(*open_->out);
+  if (failure) failure = "cannot write " + path + ": " + *failure;
+  if (!failure) failure = open_->out->Commit();
   open_.reset();
   return failure;
 }

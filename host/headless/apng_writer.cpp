@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 
+#include "host/headless/output_file.h"
 #include "platform/renderer.h"
 
 namespace zepa {
@@ -21,15 +20,10 @@ using Picture = Bytes;  // RGBA, kPictureWidth x kPictureHeight
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-struct Rect {
-  int x = 0, y = 0, width = kPictureWidth, height = kPictureHeight;
-};
+using Rect = ApngWriter::Rect;
+using ColourMap = ApngWriter::ColourMap;
 
-// The colours of the whole animation, each with its palette index.
-struct ColourMap {
-  std::unordered_map<std::uint32_t, std::uint8_t> index;
-  Bytes rgb;  // three bytes an entry
-};
+constexpr Rect kWholePicture{0, 0, kPictureWidth, kPictureHeight};
 
 std::uint32_t ColourAt(const Picture& picture, std::size_t pixel) {
   const std::uint8_t* p = &picture[4 * pixel];
@@ -50,14 +44,6 @@ bool AddColours(const Picture& picture, ColourMap& map) {
                                    static_cast<std::uint8_t>(colour >> 16)});
   }
   return true;
-}
-
-std::optional<ColourMap> PaletteOf(const std::vector<RecordedFrame>& frames) {
-  ColourMap map;
-  for (const RecordedFrame& recorded : frames) {
-    if (!AddColours(RenderFrame(recorded.frame), map)) return std::nullopt;
-  }
-  return map;
 }
 
 // The smallest rectangle holding every pixel that differs; nullopt when none does.
@@ -81,7 +67,7 @@ std::optional<Rect> ChangedRect(const Picture& before, const Picture& after) {
 }
 
 // The rectangle's pixels as palette indices, or as RGB without a palette.
-Bytes Pixels(const Picture& picture, const Rect& rect, const std::optional<ColourMap>& map) {
+Bytes Pixels(const Picture& picture, const Rect& rect, const ColourMap* map) {
   Bytes out;
   out.reserve(static_cast<std::size_t>(rect.width) * rect.height * (map ? 1 : 3));
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -97,10 +83,17 @@ Bytes Pixels(const Picture& picture, const Rect& rect, const std::optional<Colou
   return out;
 }
 
-// One still PNG of the rectangle, made by libpng.
-std::optional<Bytes> EncodePng(const Picture& picture, const Rect& rect, const std::optional<ColourMap>& map,
+// Palette indices as the RGB of their colours.
+Bytes RgbOfIndices(const Bytes& indices, const ColourMap& map) {
+  Bytes out;
+  out.reserve(indices.size() * 3);
+  for (std::uint8_t i : indices) out.insert(out.end(), &map.rgb[3 * i], &map.rgb[3 * i + 3]);
+  return out;
+}
+
+// One still PNG of the rectangle's pixels, made by libpng.
+std::optional<Bytes> EncodePng(const Bytes& pixels, const Rect& rect, const ColourMap* map,
                                std::string& error) {
-  const Bytes pixels = Pixels(picture, rect, map);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(rect.width);
@@ -158,24 +151,16 @@ void AppendChunk(Bytes& out, std::string_view type, std::span<const std::uint8_t
   AppendU32(out, static_cast<std::uint32_t>(crc32(0, &out[typed], static_cast<uInt>(out.size() - typed))));
 }
 
-// One frame of the animation: where its rectangle goes, for how long, and
-// its compressed picture data.
-struct AnimationFrame {
-  Rect rect;
-  int shown_ms = 0;
-  Bytes data;
-};
-
 // fcTL: the frame's place and delay; the picture replaces what was there.
-Bytes FrameControl(std::uint32_t sequence, const AnimationFrame& frame) {
+Bytes FrameControl(std::uint32_t sequence, const Rect& rect, int shown_ms) {
   Bytes out;
   AppendU32(out, sequence);
-  AppendU32(out, static_cast<std::uint32_t>(frame.rect.width));
-  AppendU32(out, static_cast<std::uint32_t>(frame.rect.height));
-  AppendU32(out, static_cast<std::uint32_t>(frame.rect.x));
-  AppendU32(out, static_cast<std::uint32_t>(frame.rect.y));
+  AppendU32(out, static_cast<std::uint32_t>(rect.width));
+  AppendU32(out, static_cast<std::uint32_t>(rect.height));
+  AppendU32(out, static_cast<std::uint32_t>(rect.x));
+  AppendU32(out, static_cast<std::uint32_t>(rect.y));
   // Milliseconds while they fit the 16-bit field, hundredths of a second beyond.
-  const int ms = std::max(frame.shown_ms, 1);
+  const int ms = std::max(shown_ms, 1);
   const bool fine = ms <= 0xFFFF;
   AppendU16(out, static_cast<std::uint16_t>(fine ? ms : std::min(ms / 10, 0xFFFF)));
   AppendU16(out, fine ? 1000 : 100);
@@ -192,70 +177,120 @@ Bytes IdatData(const std::vector<Chunk>& chunks) {
   return data;
 }
 
-Bytes Assemble(const std::vector<Chunk>& first_png, const std::vector<AnimationFrame>& frames) {
+// The file's start: signature, the first picture's header, the animation's
+// frame count and the chunks before the first picture's data (its palette).
+Bytes Opening(const std::vector<Chunk>& first_png, std::size_t frames) {
   Bytes out(std::begin(kSignature), std::end(kSignature));
   AppendChunk(out, "IHDR", first_png.front().data);
   Bytes animation;
-  AppendU32(animation, static_cast<std::uint32_t>(frames.size()));
+  AppendU32(animation, static_cast<std::uint32_t>(frames));
   AppendU32(animation, 0);  // loop for ever
   AppendChunk(out, "acTL", animation);
   for (const Chunk& chunk : first_png) {
     if (chunk.type == "IDAT") break;
     if (chunk.type != "IHDR") AppendChunk(out, chunk.type, chunk.data);
   }
-  std::uint32_t sequence = 0;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    AppendChunk(out, "fcTL", FrameControl(sequence++, frames[i]));
-    if (i == 0) {
-      AppendChunk(out, "IDAT", frames[i].data);
-    } else {
-      Bytes data;
-      AppendU32(data, sequence++);
-      data.insert(data.end(), frames[i].data.begin(), frames[i].data.end());
-      AppendChunk(out, "fdAT", data);
-    }
-  }
-  AppendChunk(out, "IEND", {});
   return out;
 }
 
-std::string Failure(const std::string& path, const std::string& reason) {
-  return path + ": cannot write APNG: " + reason;
+// zlib for the kept rectangles: fast, as they are read back once.
+std::optional<Bytes> Deflate(const Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(size);
+  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK) {
+    return std::nullopt;
+  }
+  packed.resize(size);
+  return packed;
 }
 
 }  // namespace
 
-std::optional<std::string> WriteApng(const std::string& path, const std::vector<RecordedFrame>& frames) {
-  if (frames.empty()) return Failure(path, "no frames were recorded");
-  const std::optional<ColourMap> map = PaletteOf(frames);
-  std::vector<AnimationFrame> animation;
-  std::vector<Chunk> first_png;
-  Bytes first_bytes;
-  Picture shown;
-  std::string error;
-  for (const RecordedFrame& recorded : frames) {
-    Picture picture = RenderFrame(recorded.frame);
-    std::optional<Rect> rect = shown.empty() ? Rect{} : ChangedRect(shown, picture);
-    if (!rect) {
-      animation.back().shown_ms += recorded.shown_ms;
-      continue;
-    }
-    std::optional<Bytes> png = EncodePng(picture, *rect, map, error);
-    if (!png) return Failure(path, error);
-    if (shown.empty()) {
-      first_bytes = *png;
-      first_png = ChunksOf(first_bytes);
-    }
-    animation.push_back({*rect, recorded.shown_ms, IdatData(ChunksOf(*png))});
-    shown = std::move(picture);
+ApngWriter::ApngWriter() = default;
+ApngWriter::~ApngWriter() = default;
+
+void ApngWriter::Add(const FrameCapture& frame, int shown_ms) {
+  if (failure_) return;
+  Picture picture = RenderFrame(frame);
+  const std::optional<Rect> rect = shown_.empty() ? kWholePicture : ChangedRect(shown_, picture);
+  if (!rect) {
+    kept_.back().shown_ms += shown_ms;
+    return;
   }
-  const Bytes file = Assemble(first_png, animation);
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return Failure(path, std::strerror(errno));
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  out.close();
-  if (!out) return Failure(path, std::strerror(errno));
+  if (palette_) palette_ = AddColours(picture, colours_);
+  Keep(Pixels(picture, *rect, palette_ ? &colours_ : nullptr), *rect, shown_ms, palette_);
+  shown_ = std::move(picture);
+}
+
+void ApngWriter::Keep(const Bytes& pixels, const Rect& rect, int shown_ms, bool indexed) {
+  if (!spill_) spill_.reset(std::tmpfile());
+  const std::optional<Bytes> packed = Deflate(pixels);
+  if (!spill_ || !packed || std::fwrite(packed->data(), 1, packed->size(), spill_.get()) != packed->size()) {
+    failure_ = std::string("no room to keep the frames: ") + std::strerror(errno);
+    return;
+  }
+  kept_.push_back({rect, shown_ms, indexed, spill_size_, packed->size()});
+  spill_size_ += static_cast<long>(packed->size());
+}
+
+// A kept rectangle's pixels as the file takes them: indices with a palette, else RGB.
+std::optional<Bytes> ApngWriter::PixelsOf(const Kept& kept) {
+  Bytes packed(kept.size);
+  if (std::fseek(spill_.get(), kept.offset, SEEK_SET) != 0 ||
+      std::fread(packed.data(), 1, packed.size(), spill_.get()) != packed.size()) {
+    return std::nullopt;
+  }
+  Bytes pixels(static_cast<std::size_t>(kept.rect.width) * kept.rect.height * (kept.indexed ? 1 : 3));
+  uLongf size = static_cast<uLongf>(pixels.size());
+  if (uncompress(pixels.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+      size != pixels.size()) {
+    return std::nullopt;
+  }
+  if (kept.indexed && !palette_) return RgbOfIndices(pixels, colours_);
+  return pixels;
+}
+
+std::optional<std::string> ApngWriter::Finish(OutputFile& out) {
+  if (failure_) return failure_;
+  if (kept_.empty()) return std::string("no frames were recorded");
+  if (std::fflush(spill_.get()) != 0)
+    return std::string("no room to keep the frames: ") + std::strerror(errno);
+  const ColourMap* map = palette_ ? &colours_ : nullptr;
+  std::string error;
+  std::uint32_t sequence = 0;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    const std::optional<Bytes> pixels = PixelsOf(kept_[i]);
+    if (!pixels) return std::string("the kept frames cannot be read back");
+    const std::optional<Bytes> png = EncodePng(*pixels, kept_[i].rect, map, error);
+    if (!png) return error;
+    const std::vector<Chunk> chunks = ChunksOf(*png);
+    Bytes bytes = i == 0 ? Opening(chunks, kept_.size()) : Bytes{};
+    AppendChunk(bytes, "fcTL", FrameControl(sequence++, kept_[i].rect, kept_[i].shown_ms));
+    if (i == 0) {
+      AppendChunk(bytes, "IDAT", IdatData(chunks));
+    } else {
+      Bytes data;
+      AppendU32(data, sequence++);
+      const Bytes idat = IdatData(chunks);
+      data.insert(data.end(), idat.begin(), idat.end());
+      AppendChunk(bytes, "fdAT", data);
+    }
+    out.Write(bytes.data(), bytes.size());
+  }
+  Bytes end;
+  AppendChunk(end, "IEND", {});
+  out.Write(end.data(), end.size());
   return std::nullopt;
+}
+
+std::optional<std::string> WriteApng(const std::string& path, const std::vector<RecordedFrame>& frames) {
+  OutputFile out(path);
+  if (std::optional<std::string> refused = out.Failure()) return refused;
+  ApngWriter writer;
+  for (const RecordedFrame& recorded : frames) writer.Add(recorded.frame, recorded.shown_ms);
+  if (std::optional<std::string> failure = writer.Finish(out))
+    return "cannot write " + path + ": " + *failure;
+  return out.Commit();
 }
 
 }  // namespace zepa
