@@ -5,6 +5,8 @@
 
 #include "host/sdl/picture_painter.h"
 #include "host/sdl/sdl_window.h"
+#include "host/terminal/screen_painter.h"
+#include "platform/frame_view.h"
 #include "platform/machine.h"
 #include "platform/renderer.h"
 #include "platform/rom_font.h"
@@ -78,6 +80,45 @@ void BM_PaintIntroBand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintIntroBand)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+// The band's frames as runs of one colour, every line: the window's
+// hardware-scaled path.
+void BM_LineRunsIntroBand(benchmark::State& state) {
+  const std::vector<FrameCapture>& frames = IntroBand();
+  std::size_t i = 0, runs = 0;
+  for (auto _ : state) {
+    RenderLineRuns(frames[i], LineSet().set(), [&](int, std::span<const PixelRun> r) { runs += r.size(); });
+    i = (i + 1) % frames.size();
+  }
+  benchmark::DoNotOptimize(runs);
+}
+BENCHMARK(BM_LineRunsIntroBand)->Unit(benchmark::kMicrosecond);
+
+// The lines that differ between each band frame and the next.
+void BM_ChangedLinesIntroBand(benchmark::State& state) {
+  const std::vector<FrameCapture>& frames = IntroBand();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ChangedLines(frames[i], frames[(i + 1) % frames.size()]));
+    i = (i + 1) % frames.size();
+  }
+}
+BENCHMARK(BM_ChangedLinesIntroBand)->Unit(benchmark::kMicrosecond);
+
+// The terminal painter on the band, frame after frame, in both colour depths.
+void BM_TerminalPaintIntroBand(benchmark::State& state) {
+  const std::vector<FrameCapture>& frames = IntroBand();
+  ScreenPainter painter(state.range(0) ? ColourDepth::kTrueColour : ColourDepth::kXterm256);
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    painter.Paint(frames[i], out);
+    benchmark::DoNotOptimize(out.data());
+    i = (i + 1) % frames.size();
+  }
+}
+BENCHMARK(BM_TerminalPaintIntroBand)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zepa

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/crtc.h"
+#include "platform/dac_walker.h"
 
 namespace zepa {
 
@@ -31,36 +32,14 @@ bool RowBlinks(const ScreenImage& text, int row) {
   return false;
 }
 
-// The red, green, blue of the 16 text colours, following a frame's DAC
-// writes line by line.
-class TextColourWalk {
- public:
-  explicit TextColourWalk(const FrameCapture& frame) : frame_(frame) {
-    std::copy(frame.dac.begin(), frame.dac.end(), dac_.begin());
+// Whether the 16 text colours are the same in both DACs.
+bool SameTextColours(const Palette& a, const Palette& b) {
+  for (int colour = 0; colour < text_colour::kCount; ++colour) {
+    const int entry = TextColourToDacIndex(colour) * 3;
+    if (std::memcmp(&a[entry], &b[entry], 3) != 0) return false;
   }
-  // Applies the writes shown from `line` on; true when any was applied.
-  bool AdvanceTo(int line) {
-    bool applied = false;
-    for (; next_ < frame_.dac_writes.size() && frame_.dac_writes[next_].line <= line; ++next_) {
-      const DacWrite& w = frame_.dac_writes[next_];
-      dac_[w.index * 3] = w.r, dac_[w.index * 3 + 1] = w.g, dac_[w.index * 3 + 2] = w.b;
-      applied = true;
-    }
-    return applied;
-  }
-  bool SameColours(const TextColourWalk& other) const {
-    for (int colour = 0; colour < text_colour::kCount; ++colour) {
-      const int entry = TextColourToDacIndex(colour) * 3;
-      if (std::memcmp(&dac_[entry], &other.dac_[entry], 3) != 0) return false;
-    }
-    return true;
-  }
-
- private:
-  const FrameCapture& frame_;
-  Palette dac_{};
-  std::size_t next_ = 0;
-};
+  return true;
+}
 
 void MarkCursor(const std::optional<CursorSpan>& span, LineSet& lines) {
   if (!span) return;
@@ -151,12 +130,12 @@ LineSet ChangedLines(const FrameCapture& a, const FrameCapture& b) {
       }
     }
   }
-  TextColourWalk colours_a(a), colours_b(b);
-  bool same_colours = colours_a.SameColours(colours_b);
+  DacWalker dac_a(a), dac_b(b);
+  bool same_colours = SameTextColours(dac_a.Dac(), dac_b.Dac());
   for (int line = 0; line < kDisplayedLines; ++line) {
-    const bool moved_a = colours_a.AdvanceTo(line);
-    const bool moved_b = colours_b.AdvanceTo(line);
-    if (moved_a || moved_b) same_colours = colours_a.SameColours(colours_b);
+    const bool moved_a = dac_a.AdvanceTo(line);
+    const bool moved_b = dac_b.AdvanceTo(line);
+    if (moved_a || moved_b) same_colours = SameTextColours(dac_a.Dac(), dac_b.Dac());
     if (!same_colours) lines.set(line);
   }
   const std::optional<CursorSpan> cursor_a = VisibleCursor(a), cursor_b = VisibleCursor(b);

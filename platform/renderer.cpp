@@ -5,10 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/dac_walker.h"
+
 namespace zepa {
 namespace {
-
-constexpr int kDacEntries = 256;
 
 // A pixel as it lies in memory: R, G, B, A bytes, whatever the host's byte order.
 using Pixel = std::uint32_t;
@@ -57,30 +57,83 @@ struct TextColours {
   }
 };
 
-void DrawCell(std::uint8_t ch, std::uint8_t glyph_bits, Pixel fg, Pixel bg, Pixel* out) {
-  const Pixel diff = fg ^ bg;
-  const auto& masks = kGlyphMasks.rows[glyph_bits];
-  for (int x = 0; x < kGlyphDots; ++x) out[x] = bg ^ (diff & masks[x]);
-  out[kGlyphDots] = RepeatsEighthColumn(ch) ? out[kGlyphDots - 1] : bg;
-}
+// One cell on one scan line, as the attribute controller hands it on: the
+// glyph's dots (none while blinking text is off), its two colours, and
+// whether the cursor covers it.
+struct CellDots {
+  std::uint8_t ch;
+  std::uint8_t bits;
+  Pixel fg, bg;
+  bool cursor;
+};
 
-void DrawLine(const FrameCapture& frame, const TextColours& colours, const std::optional<CursorSpan>& cursor,
-              bool blink_off, int y, Pixel* out) {
-  const int row = y / kCellLines;
-  const int line = y % kCellLines;
-  const std::uint8_t* cells = frame.text.data() + row * kRowBytes;
-  for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
-    const std::uint8_t ch = cells[column * kCellBytes];
-    const std::uint8_t attribute = cells[column * kCellBytes + 1];
-    const Pixel fg = colours.pixel[attribute::Foreground(attribute)];
-    const Pixel bg = colours.pixel[attribute::Background(attribute)];
-    const bool hide_glyph = blink_off && attribute::Blinks(attribute);
-    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
-    DrawCell(ch, bits, fg, bg, out);
-    if (cursor && cursor->Covers(row, column, line)) {
-      for (int x = 0; x < kCellWidth; ++x) out[x] = fg;
+// The cells of one scan line, decoded one at a time.
+class LineCells {
+ public:
+  LineCells(const FrameCapture& frame, const TextColours& colours, const std::optional<CursorSpan>& cursor,
+            bool blink_off, int y)
+      : cells_(frame.text.data() + (y / kCellLines) * kRowBytes),
+        glyph_lines_(frame.font.data() + y % kCellLines),
+        pixel_(colours.pixel.data()),
+        cursor_column_(
+            cursor && cursor->Covers(y / kCellLines, cursor->column, y % kCellLines) ? cursor->column : -1),
+        blink_off_(blink_off) {}
+
+  CellDots Cell(int column) const {
+    const std::uint8_t ch = cells_[column * kCellBytes];
+    const std::uint8_t attribute = cells_[column * kCellBytes + 1];
+    const bool hide_glyph = blink_off_ && attribute::Blinks(attribute);
+    return CellDots{ch, hide_glyph ? std::uint8_t{0} : glyph_lines_[ch * kCellLines],
+                    pixel_[attribute::Foreground(attribute)], pixel_[attribute::Background(attribute)],
+                    column == cursor_column_};
+  }
+
+ private:
+  const std::uint8_t* cells_;
+  const std::uint8_t* glyph_lines_;  // line y % 16 of glyph 0
+  const Pixel* pixel_;
+  int cursor_column_;  // -1 when the cursor is not on this line
+  bool blink_off_;
+};
+
+// A frame's lines, top to bottom, each with the text colours as it began.
+class FrameLines {
+ public:
+  explicit FrameLines(const FrameCapture& frame)
+      : frame_(frame),
+        dac_(frame),
+        colours_(frame.dac),
+        cursor_(VisibleCursor(frame)),
+        blink_off_(!BlinkingTextShown(frame.number)) {}
+
+  // Calls visit(cells, y) for each line y of `lines`; the DAC writes of the
+  // lines before are applied, whether those lines are drawn or not.
+  template <class Visit>
+  void ForEach(const LineSet& lines, Visit&& visit) {
+    for (int y = 0; y < kPictureHeight; ++y) {
+      dac_.AdvanceTo(y, [this](const DacWrite& w) { colours_.Apply(w); });
+      if (lines[static_cast<std::size_t>(y)]) visit(LineCells(frame_, colours_, cursor_, blink_off_, y), y);
     }
   }
+
+ private:
+  const FrameCapture& frame_;
+  DacWalker dac_;
+  TextColours colours_;
+  std::optional<CursorSpan> cursor_;
+  bool blink_off_;
+};
+
+void DrawCell(const CellDots& c, Pixel* out) {
+  const Pixel diff = c.fg ^ c.bg;
+  const auto& masks = kGlyphMasks.rows[c.bits];
+  for (int x = 0; x < kGlyphDots; ++x) out[x] = c.bg ^ (diff & masks[x]);
+  out[kGlyphDots] = RepeatsEighthColumn(c.ch) ? out[kGlyphDots - 1] : c.bg;
+  if (c.cursor) std::fill_n(out, kCellWidth, c.fg);
+}
+
+void DrawLine(const LineCells& cells, Pixel* out) {
+  for (int column = 0; column < kColumns; ++column, out += kCellWidth) DrawCell(cells.Cell(column), out);
 }
 
 // Runs of one line, neighbours joined when they have the same pixel.
@@ -101,37 +154,29 @@ class RunBuilder {
   int count_ = 0;
 };
 
-// The same pixels as DrawLine, as runs: a blank or solid cell row is one.
-int DrawLineRuns(const FrameCapture& frame, const TextColours& colours,
-                 const std::optional<CursorSpan>& cursor, bool blink_off, int y, PixelRun* runs) {
-  const int row = y / kCellLines;
-  const int line = y % kCellLines;
-  const std::uint8_t* cells = frame.text.data() + row * kRowBytes;
-  RunBuilder out(runs);
-  for (int column = 0, x = 0; column < kColumns; ++column, x += kCellWidth) {
-    const std::uint8_t ch = cells[column * kCellBytes];
-    const std::uint8_t attribute = cells[column * kCellBytes + 1];
-    const Pixel fg = colours.pixel[attribute::Foreground(attribute)];
-    const Pixel bg = colours.pixel[attribute::Background(attribute)];
-    const bool hide_glyph = blink_off && attribute::Blinks(attribute);
-    const std::uint8_t bits = hide_glyph ? 0 : frame.font[ch * kCellLines + line];
-    if (cursor && cursor->Covers(row, column, line)) {
-      out.Add(x + kCellWidth, fg);
-    } else if (bits == 0 || fg == bg) {
-      out.Add(x + kCellWidth, bg);
-    } else {
-      // The nine dots, leftmost in the top bit, taken a run of equal dots at a time.
-      const unsigned ninth = RepeatsEighthColumn(ch) ? (bits & 1u) : 0u;
-      std::uint32_t dots = ((std::uint32_t{bits} << 1) | ninth) << (32 - kCellWidth);
-      for (int dot = 0; dot < kCellWidth;) {
-        const bool on = (dots >> 31) != 0;
-        const int length = std::min(on ? std::countl_one(dots) : std::countl_zero(dots), kCellWidth - dot);
-        dot += length;
-        out.Add(x + dot, on ? fg : bg);
-        dots <<= length;
-      }
+// The same pixels as DrawCell, as runs: a blank or solid cell is one.
+void AddCellRuns(const CellDots& c, int x, RunBuilder& out) {
+  if (c.cursor) {
+    out.Add(x + kCellWidth, c.fg);
+  } else if (c.bits == 0 || c.fg == c.bg) {
+    out.Add(x + kCellWidth, c.bg);
+  } else {
+    // The nine dots, leftmost in the top bit, taken a run of equal dots at a time.
+    const unsigned ninth = RepeatsEighthColumn(c.ch) ? (c.bits & 1u) : 0u;
+    std::uint32_t dots = ((std::uint32_t{c.bits} << 1) | ninth) << (32 - kCellWidth);
+    for (int dot = 0; dot < kCellWidth;) {
+      const bool on = (dots >> 31) != 0;
+      const int length = std::min(on ? std::countl_one(dots) : std::countl_zero(dots), kCellWidth - dot);
+      dot += length;
+      out.Add(x + dot, on ? c.fg : c.bg);
+      dots <<= length;
     }
   }
+}
+
+int DrawLineRuns(const LineCells& cells, PixelRun* runs) {
+  RunBuilder out(runs);
+  for (int column = 0; column < kColumns; ++column) AddCellRuns(cells.Cell(column), column * kCellWidth, out);
   return out.count();
 }
 
@@ -145,35 +190,21 @@ std::uint8_t DacTo8Bit(std::uint8_t v6) {
 void RenderFrame(const FrameCapture& frame, std::uint8_t* rgba) { RenderLines(frame, LineSet().set(), rgba); }
 
 void RenderLines(const FrameCapture& frame, const LineSet& lines, std::uint8_t* rgba) {
-  TextColours colours(frame.dac);
-  const std::optional<CursorSpan> cursor = VisibleCursor(frame);
-  const bool blink_off = !BlinkingTextShown(frame.number);
-  auto next_write = frame.dac_writes.begin();
+  FrameLines frame_lines(frame);
   Pixel line_pixels[kPictureWidth];
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (; next_write != frame.dac_writes.end() && next_write->line <= y; ++next_write) {
-      colours.Apply(*next_write);
-    }
-    if (!lines[static_cast<std::size_t>(y)]) continue;
-    DrawLine(frame, colours, cursor, blink_off, y, line_pixels);
+  frame_lines.ForEach(lines, [&](const LineCells& cells, int y) {
+    DrawLine(cells, line_pixels);
     std::memcpy(rgba + static_cast<std::size_t>(y) * kPictureWidth * 4, line_pixels, sizeof line_pixels);
-  }
+  });
 }
 
 void RenderLineRuns(const FrameCapture& frame, const LineSet& lines, const LineRunsFn& each) {
-  TextColours colours(frame.dac);
-  const std::optional<CursorSpan> cursor = VisibleCursor(frame);
-  const bool blink_off = !BlinkingTextShown(frame.number);
-  auto next_write = frame.dac_writes.begin();
+  FrameLines frame_lines(frame);
   PixelRun runs[kPictureWidth];
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (; next_write != frame.dac_writes.end() && next_write->line <= y; ++next_write) {
-      colours.Apply(*next_write);
-    }
-    if (!lines[static_cast<std::size_t>(y)]) continue;
-    const int count = DrawLineRuns(frame, colours, cursor, blink_off, y, runs);
+  frame_lines.ForEach(lines, [&](const LineCells& cells, int y) {
+    const int count = DrawLineRuns(cells, runs);
     each(y, std::span<const PixelRun>(runs, static_cast<std::size_t>(count)));
-  }
+  });
 }
 
 std::vector<std::uint8_t> RenderFrame(const FrameCapture& frame) {

@@ -23,7 +23,8 @@ using ScreenImage = std::array<std::uint8_t, kPageBytes>;
 // 256 glyphs x 16 scan-line bytes, most significant bit leftmost.
 using FontImage = std::array<std::uint8_t, kFontBytes>;
 // 256 DAC entries of red, green, blue, 0..63 each.
-using Palette = std::array<std::uint8_t, 768>;
+inline constexpr int kDacEntries = 256;
+using Palette = std::array<std::uint8_t, kDacEntries * 3>;
 
 // Thrown to end a program early (quit entry, Ctrl-Break, file error);
 // the host catches it at the top of the program thread.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/dac_walker.h"
 #include "platform/frame_view.h"
 #include "platform/renderer.h"
 
@@ -93,18 +94,14 @@ std::uint8_t NearestXterm256(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 TerminalPicture PictureOfFrame(const FrameCapture& frame, ColourDepth depth,
                                const GlyphCharacters& characters) {
   TerminalPicture picture;
-  Palette dac = frame.dac;
-  std::size_t next_write = 0;
+  DacWalker dac(frame);
   const bool blink_hidden = !BlinkingTextShown(frame.number);
+  std::array<TerminalColour, text_colour::kCount> colours;
   for (int row = 0; row < kRows; ++row) {
     const int middle_line = row * kCellLines + kCellLines / 2;
-    for (; next_write < frame.dac_writes.size() && frame.dac_writes[next_write].line <= middle_line;
-         ++next_write) {
-      const DacWrite& w = frame.dac_writes[next_write];
-      dac[w.index * 3] = w.r, dac[w.index * 3 + 1] = w.g, dac[w.index * 3 + 2] = w.b;
+    if (dac.AdvanceTo(middle_line) || row == 0) {
+      for (int c = 0; c < text_colour::kCount; ++c) colours[c] = ColourOf(dac.Dac(), c, depth);
     }
-    std::array<TerminalColour, text_colour::kCount> colours;
-    for (int c = 0; c < text_colour::kCount; ++c) colours[c] = ColourOf(dac, c, depth);
     for (int column = 0; column < kColumns; ++column) {
       const int cell = row * kColumns + column;
       const std::uint8_t attr = frame.text[cell * kCellBytes + 1];
