@@ -14,6 +14,7 @@
 
 #include "host/headless/headless_session.h"
 #include "host/programs.h"
+#include "host/terminal/glyph_names.h"
 #include "host/terminal/screen_painter.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -207,8 +208,16 @@ Shown ShowOnTerminal(HeadlessSession& session) {
   return shown;
 }
 
-// The codes the magazine font draws frame pieces and emblems into.
-constexpr int kPictureCodes[] = {171, 172, 227, 241, 246, 179, 195, 180, 192, 193, 194, 201, 187, 217};
+// The codes the magazine font draws frame pieces into.
+constexpr int kPictureCodes[] = {171, 172, 227, 241, 246};
+
+// The character the font's source names for the glyph a cell shows, or 0.
+char32_t NamedCharacterOf(const FontImage& font, int code) {
+  for (const NamedGlyph& glyph : NamedGlyphsOfThePack()) {
+    if (glyph.code == code && GlyphOf(font, code) == glyph.bits) return glyph.character;
+  }
+  return 0;
+}
 
 // `pieces_shown`: whether the screen shows the magazine font's frame pieces and emblems.
 void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen, bool pieces_shown = true) {
@@ -223,6 +232,11 @@ void ExpectTerminalShowsThePicture(const Shown& shown, const char* screen, bool 
                                 std::to_string(row + 1) + " code " + std::to_string(code) + " shows " +
                                 Utf8(got.glyph);
       const bool redrawn = GlyphOf(shown.frame.font, code) != GlyphOf(rom, code);
+      if (const char32_t named = NamedCharacterOf(shown.frame.font, code)) {
+        // What the source says the glyph is; its shape is the font's own.
+        EXPECT_EQ(Utf8(got.glyph), Utf8(named)) << where;
+        continue;
+      }
       if (pieces_shown &&
           std::find(std::begin(kPictureCodes), std::end(kPictureCodes), code) != std::end(kPictureCodes)) {
         ++pieces;
@@ -256,7 +270,13 @@ TEST(GlyphCharacters, TheMagazinesFramesEmblemsAndLettersShowOnTheTerminalAsInTh
   reader.Press("Space");
   ExpectTerminalShowsThePicture(ShowOnTerminal(reader), "contents");
   reader.Press("Enter");
-  ExpectTerminalShowsThePicture(ShowOnTerminal(reader), "framed page");
+  const Shown page = ShowOnTerminal(reader);
+  ExpectTerminalShowsThePicture(page, "framed page");
+  // The header's logo at both ends reads as the magazine's name.
+  std::string header;
+  for (int column = 0; column < kColumns; ++column) header += Utf8(page.terminal.At(0, column).glyph);
+  EXPECT_TRUE(header.starts_with("»=Z=MAG♦«")) << header;
+  EXPECT_TRUE(header.ends_with("»=Z=MAG♦«")) << header;
 }
 
 TEST(GlyphCharacters, TheGeneratorsLettersShowOnTheTerminalAsInTheWindow) {

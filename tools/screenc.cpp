@@ -35,6 +35,14 @@
 //
 // Any error is reported as "file:line: message" with exit code 1, and no
 // output file is written.
+//
+// A source named *.xb, *.bin or *.ans is a picture drawn in an ANSI editor
+// instead: an XBin, binary text or ANSI art file (code page 437), with or
+// without a SAUCE record, of exactly 80x25 cells; its cells are the screen
+// as they stand (attribute bit 7 blinks). Its palette and font are not the
+// screen's: the program sets those (fontc takes an XBin's font). --set has
+// nothing to fill in there. A fault in such a file is reported as
+// "file: byte N: message".
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +56,7 @@
 #include "platform/attribute.h"
 #include "platform/cp437.h"
 #include "platform/text_mode_geometry.h"
+#include "platform/text_art.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -367,6 +376,20 @@ bool IsName(std::string_view name) {
   return true;
 }
 
+// Where an XBin keeps its width and height; other formats take their size
+// from the SAUCE record or the content as a whole.
+constexpr std::size_t kXBinSizeAt = 5;
+
+zepa::ScreenImage ScreenOfArtFile(const std::string& file, zepa::ArtFormat format) {
+  const zepa::TextArt art = zepa::ReadArtFile(file, format);
+  try {
+    return zepa::ScreenOfArt(art);
+  } catch (zepa::ArtError& error) {
+    if (format == zepa::ArtFormat::kXBin) error.offset = kXBinSizeAt;
+    throw;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +415,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     variables[std::string(assignment.substr(0, equals))] = std::string(assignment.substr(equals + 1));
+  }
+  if (const auto format = zepa::ArtFormatOfPath(argv[1])) {
+    return zepa::tools::CompileSourceToFile(argv[1], argv[2], [&](const std::string& file) {
+      const zepa::ScreenImage screen = ScreenOfArtFile(file, *format);
+      return std::string(reinterpret_cast<const char*>(screen.data()), screen.size());
+    });
   }
   return zepa::tools::CompileSourceToFile(argv[1], argv[2], [&](const std::string& text) {
     const ScreenBytes screen = Render(ParseSource(zepa::tools::SplitLines(text), variables));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/sauce.h"
 
 namespace zepa::tools {
 
@@ -114,6 +115,10 @@ int CompileSourceToFile(const std::string& source_path, const std::string& out_p
     output = compile(*source);
   } catch (const SourceError& error) {
     ReportSourceError(source_path, error);
+    std::remove(out_path.c_str());
+    return 1;
+  } catch (const ArtError& error) {
+    std::cerr << source_path << ": byte " << error.offset << ": " << error.message << "\n";
     std::remove(out_path.c_str());
     return 1;
   }

@@ -54,8 +54,9 @@ std::string Cp437Text(std::string_view utf8, std::size_t line_number);
 
 // What a content compiler's main does after checking its arguments: reads
 // the source, compiles it and writes the result. A fault in the source is
-// reported as "path:line: message" and leaves no output file, so a stale
-// output cannot survive a broken source. Returns the exit code.
+// reported as "path:line: message" (a text-art file's as "path: byte N:
+// message") and leaves no output file, so a stale output cannot survive a
+// broken source. Returns the exit code.
 int CompileSourceToFile(const std::string& source_path, const std::string& out_path,
                         const std::function<std::string(const std::string& source)>& compile);
 

@@ -373,9 +373,12 @@ char32_t CharacterOfGlyph(const GlyphBits& bits, int code) {
 
 }  // namespace
 
-GlyphCharacters CharactersOfFont(const FontImage& font) {
+GlyphCharacters CharactersOfFont(const FontImage& font, std::span<const NamedGlyph> named) {
   GlyphCharacters characters{};
   for (int code = 0; code < 256; ++code) characters[code] = CharacterOfGlyph(GlyphAt(font, code), code);
+  for (const NamedGlyph& glyph : named) {
+    if (GlyphAt(font, glyph.code) == glyph.bits) characters[glyph.code] = glyph.character;
+  }
   return characters;
 }
 
@@ -393,7 +396,7 @@ const GlyphCharacters& FontCharacterCache::For(const FontImage& font) {
   if (!entries_[0].known || entries_[0].font != font) {
     entries_[0].known = true;
     entries_[0].font = font;
-    entries_[0].characters = CharactersOfFont(font);
+    entries_[0].characters = CharactersOfFont(font, named_);
     ++fonts_matched_;
   }
   return entries_[0].characters;

@@ -4,9 +4,13 @@
 // font draws. A font that redraws a letter keeps the letter; a frame piece
 // drawn into the code of a symbol becomes the box-drawing piece it looks
 // like; a shape like no character becomes the block element that covers
-// the same parts of the cell.
+// the same parts of the cell. Where a font's source names what a redrawn
+// glyph shows (a logo's letters), that name wins.
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -18,7 +22,17 @@ using GlyphCharacters = std::array<char32_t, kGlyphs>;
 // A glyph as 16 scan-line bytes, most significant bit leftmost.
 using GlyphBits = std::array<std::uint8_t, kCellLines>;
 
-GlyphCharacters CharactersOfFont(const FontImage& font);
+// A glyph whose font source names the character it shows.
+struct NamedGlyph {
+  std::uint8_t code;
+  GlyphBits bits;
+  char32_t character;
+  bool operator==(const NamedGlyph&) const = default;
+};
+
+// A glyph drawn exactly as one of `named` at its code is that character;
+// every other glyph is matched by its shape.
+GlyphCharacters CharactersOfFont(const FontImage& font, std::span<const NamedGlyph> named = {});
 
 // The standard shape of `c` as the terminal's reference: the ROM font's
 // glyph for a code page 437 character, or one built here for the block
@@ -31,6 +45,7 @@ GlyphBits ReferenceShapeOf(char32_t c);
 // frame.
 class FontCharacterCache {
  public:
+  explicit FontCharacterCache(std::vector<NamedGlyph> named = {}) : named_(std::move(named)) {}
   const GlyphCharacters& For(const FontImage& font);
   int fonts_matched() const { return fonts_matched_; }
 
@@ -40,6 +55,7 @@ class FontCharacterCache {
     FontImage font{};
     GlyphCharacters characters{};
   };
+  std::vector<NamedGlyph> named_;
   std::array<Entry, 2> entries_{};  // the newest first
   int fonts_matched_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/terminal/glyph_characters.h"
+#include "host/terminal/glyph_names.h"
 #include "host/terminal/terminal_layout.h"
 #include "platform/frame.h"
 
@@ -94,7 +95,7 @@ class ScreenPainter {
 
   ColourDepth depth_;
   TerminalPosition origin_;
-  FontCharacterCache characters_;
+  FontCharacterCache characters_{NamedGlyphsOfThePack()};
   bool valid_ = false;
   FrameCapture last_frame_;  // what shown_ was made from
   TerminalPicture shown_{};
