@@ -1,7 +1,7 @@
 #pragma once
 // Binary text (.bin): the cells as the adapter's memory holds them,
 // character then attribute, row after row; the width comes from the SAUCE
-// record (its FileType is half the width), 160 columns without one.
+// record (its FileType is half the width).
 #include <string>
 #include <string_view>
 

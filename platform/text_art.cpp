@@ -12,8 +12,6 @@ namespace zepa {
 
 namespace {
 
-constexpr int kBinaryTextWidthWithoutSauce = 160;
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -64,13 +62,13 @@ TextArt ReadAnsi(const SaucedFile& split) {
 }
 
 TextArt ReadBinaryText(const SaucedFile& split) {
-  int width = kBinaryTextWidthWithoutSauce;
+  // Without a record, the rows are a screen's: viewers guess 160 columns,
+  // but a file meant as one of our screens is a copy of its memory.
+  int width = kColumns;
   if (split.record && split.record->data_type != SauceDataType::kNone) {
     ExpectDataType(split, SauceDataType::kBinaryText);
     width = 2 * split.record->file_type;
     if (width == 0) width = 2 * 256;  // FileType 0 stands for 256 halves, 512 columns
-  } else if (split.content.size() == 2 * kColumns * kRows) {
-    width = kColumns;  // a bare screen's memory
   }
   return DecodeBinaryText(split.content, width);
 }
