@@ -168,6 +168,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    install_packages ansilove  # the independent viewer the exported art is held against
     web_for_tests
     build build
     run_tests build

@@ -13,3 +13,19 @@ function(zepa_embed out_var symbol bin_file)
     COMMENT "Embedding ${symbol}")
   set(${out_var} ${${out_var}} ${cpp} PARENT_SCOPE)
 endfunction()
+
+# zepa_screen_source(<out-var> <dir> <name>)
+# The source of the screen <name> in <dir>: a picture drawn in an ANSI editor
+# (<name>.xb, <name>.ans or <name>.bin) where one lies there, else the text
+# source <name>.txt. The folder is watched, so a picture dropped in takes
+# over at the next build.
+function(zepa_screen_source out_var dir name)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir})
+  foreach(extension xb ans bin)
+    if(EXISTS ${dir}/${name}.${extension})
+      set(${out_var} ${dir}/${name}.${extension} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out_var} ${dir}/${name}.txt PARENT_SCOPE)
+endfunction()

@@ -55,8 +55,8 @@
 
 #include "platform/attribute.h"
 #include "platform/cp437.h"
-#include "platform/text_mode_geometry.h"
 #include "platform/text_art.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {

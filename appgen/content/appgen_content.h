@@ -6,11 +6,12 @@
 namespace zepa::content {
 
 extern const std::span<const std::uint8_t> kGeneratorFont;   // FontImage, 4096 bytes
-// The characters its source names, 256 little-endian code points (0: none).
-extern const std::span<const std::uint8_t> kGeneratorFontNames;
 extern const std::span<const std::uint8_t> kMenuScreen;      // CrunchedImage, at most 2056 bytes
 extern const std::span<const std::uint8_t> kFormScreen;      // CrunchedImage, at most 1074 bytes
 extern const std::span<const std::uint8_t> kMailScreen;      // CrunchedImage, at most 1146 bytes
 extern const std::span<const std::uint8_t> kFarewellScreen;  // CrunchedImage, at most 309 bytes
+
+// The characters the generator font's source names, 256 little-endian code points (0: none).
+extern const std::span<const std::uint8_t> kGeneratorFontNames;
 
 }  // namespace zepa::content

@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "host/headless/apng_recorder.h"
+#include "host/headless/art_export.h"
 #include "host/headless/output_file.h"
 #include "host/headless/state_report.h"
+#include "host/terminal/glyph_names.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
 
@@ -213,6 +215,38 @@ std::string StateBytes(HeadlessSession& session) {
   return StateReport(session.machine(), session.ExitCode());
 }
 
+// --- the last completed frame as a text-art file ---
+
+ParseError ParseTitle(std::string_view rest, Command& command) {
+  command.text = Trim(rest);
+  return std::nullopt;
+}
+
+RunFailure SetTitle(ScriptRun& run, const Command& command) {
+  run.credits.title = command.text;
+  return std::nullopt;
+}
+
+RunFailure WriteArt(ScriptRun& run, const Command& command, ArtKind kind) {
+  const FrameCapture& frame = run.session.machine().LastFrame();
+  GlyphCharacters characters{};
+  if (kind == ArtKind::kAnsiUtf8) characters = CharactersOfFont(frame.font, NamedGlyphsOfThePack());
+  return WriteOutputFile(command.text, ExportArt(frame, kind, run.credits, characters));
+}
+
+RunFailure WriteXBin(ScriptRun& run, const Command& command) {
+  return WriteArt(run, command, ArtKind::kXBin);
+}
+RunFailure WriteAnsi(ScriptRun& run, const Command& command) {
+  return WriteArt(run, command, ArtKind::kAnsi);
+}
+RunFailure WriteAnsiUtf8(ScriptRun& run, const Command& command) {
+  return WriteArt(run, command, ArtKind::kAnsiUtf8);
+}
+RunFailure WriteBinaryText(ScriptRun& run, const Command& command) {
+  return WriteArt(run, command, ArtKind::kBinaryText);
+}
+
 constexpr CommandSpec kCommands[] = {
     {.word = "key",
      .syntax = "key NAME [xN]",
@@ -271,6 +305,35 @@ constexpr CommandSpec kCommands[] = {
      .parse = ParseFile,
      .act = WriteDump,
      .dump = StateBytes},
+    {.word = "title",
+     .syntax = "title TEXT",
+     .help = "the title in the SAUCE record of the art files written after it (at most 35 characters; "
+             "before any title line, the program's name)",
+     .parse = ParseTitle,
+     .act = SetTitle,
+     .raw_rest = true},
+    {.word = "xbin",
+     .syntax = "xbin FILE",
+     .help = "write the last completed frame as an XBin with its font and its 16 text colours (the DAC as "
+             "the frame began) and a SAUCE record; attribute bit 7 blinks",
+     .parse = ParseFile,
+     .act = WriteXBin},
+    {.word = "ans",
+     .syntax = "ans FILE",
+     .help = "write the last completed frame as ANSI art in code page 437, with a SAUCE record",
+     .parse = ParseFile,
+     .act = WriteAnsi},
+    {.word = "ans-utf8",
+     .syntax = "ans-utf8 FILE",
+     .help = "write the last completed frame as ANSI art in UTF-8, each glyph as the character it shows, "
+             "with a SAUCE record",
+     .parse = ParseFile,
+     .act = WriteAnsiUtf8},
+    {.word = "bin",
+     .syntax = "bin FILE",
+     .help = "write the last completed frame as binary text (character, attribute) with a SAUCE record",
+     .parse = ParseFile,
+     .act = WriteBinaryText},
     {.word = "end",
      .syntax = "end",
      .help = "run until the program ends",

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/headless/art_export.h"
 #include "host/headless/headless_session.h"
 
 namespace zepa {
@@ -30,6 +31,7 @@ struct Command {
 struct ScriptRun {
   HeadlessSession& session;
   ApngRecorder& recorder;
+  ArtCredits credits{};  // the SAUCE record's words in the art files written
 };
 
 // A message that ends the run (without the "zepa-run: " in front), or nothing.

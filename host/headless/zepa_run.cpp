@@ -198,6 +198,7 @@ int Run(const Options& options) {
   HeadlessSession session(*program, static_cast<Dots>(options.max_ms) * kDotsPerMs);
   session.RecordSound(!options.wav_path.empty());
   ScriptRun run{session, recorder};
+  run.credits.title = program_name;
   if (RunFailure failure = RunScript(run, commands)) return Fail(*failure);
   if (!options.wav_path.empty()) {
     if (std::optional<std::string> failure = WriteWav(options.wav_path, session.Sound(), kSampleRateHz)) {

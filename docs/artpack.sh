@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Writes every stored screen of both programs, as the programs show them,
+# into one folder as an art pack: XBin files (the loaded font and the
+# palette embedded) and ANSI files, each with its SAUCE record, under 8.3
+# names, and a FILE_ID.DIZ. Build first (./build.sh build).
+#
+#   docs/artpack.sh [DIR]    writes into DIR (default: build/artpack)
+#
+# ZEPA_RUN names another zepa-run than build/host/zepa-run. The generator
+# runs in a scratch directory, so its application file goes there.
+set -euo pipefail
+docs=$(cd "$(dirname "$0")" && pwd)
+out=$(mkdir -p "${1:-$docs/../build/artpack}" && cd "${1:-$docs/../build/artpack}" && pwd)
+run=${ZEPA_RUN:-$docs/../build/host/zepa-run}
+if [ ! -x "$run" ]; then
+  echo "artpack.sh: no zepa-run at $run (build first: ./build.sh build)" >&2
+  exit 1
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+# A script's last line tells how the run ended; anything but an exit is a fault here.
+zepa_run() {
+  local result
+  result=$("$run" "$@" | tail -n 1)
+  case "$result" in
+    "exit "*) ;;
+    *) echo "artpack.sh: zepa-run $1: $result" >&2; exit 1 ;;
+  esac
+}
+
+# One screen as NAME.XB and NAME.ANS, titled.
+art() {
+  printf 'title %s\nxbin %s/%s.XB\nans %s/%s.ANS\n' "$2" "$out" "$1" "$out" "$1"
+}
+
+# The magazine: the intro, the contents, the frame before a page's text
+# comes in (the fades take 1.8 s), each page's first screen, the exit screen.
+{
+  echo idle
+  art ZP-INTRO "ZEPA Mag #06 intro"
+  echo "key Enter"
+  echo idle
+  art ZP-MENU "ZEPA Mag #06 contents"
+  echo "key Enter"
+  echo "wait 1800"
+  art ZP-FRAME "ZEPA Mag #06 frame"
+  echo idle
+  for page in 1 2 3 4 5 6 7; do
+    [ "$page" = 1 ] || { echo "key Down"; echo idle; echo "key Enter"; echo idle; }
+    art "ZP-PAGE$page" "ZEPA Mag #06 page $page"
+    echo "key Esc"
+    echo idle
+  done
+  echo "key Esc"
+  echo "wait 2000"
+  art ZP-EXIT "ZEPA Mag #06 exit"
+  echo end
+} >mag.txt
+zepa_run zepamag mag.txt
+
+# The generator: the logo and its prompt, the position menu, each form as
+# it is first shown, the mailing instructions and the farewell.
+cat >app.txt <<SCRIPT
+wait 4000
+idle
+$(art ZA-LOGO "ZEPA AppGen logo")
+key Enter
+idle
+wait 200
+$(art ZA-MENU "ZEPA AppGen positions")
+key Enter
+idle
+key Down
+idle
+key Enter
+idle
+key Down
+idle
+key Enter
+idle
+key Esc
+idle
+$(art ZA-FORM1 "ZEPA AppGen personal form")
+type Zed Runner
+key Enter
+type ZR
+key Enter
+type Zacharias Roe
+key Enter
+type zed@zepa.example.org
+key Enter
+type 555-0142
+key Enter
+type 555-0143
+key Enter
+type 12 Harbor Lane
+key Enter
+type Port Ellis
+key Enter
+type Nowhere 00000
+key Enter
+idle
+$(art ZA-FORM2 "ZEPA AppGen modder form")
+type Renegade, Telegard, Iniquity
+key Enter
+type menus, doors, lightbars
+key Enter
+type n
+key Enter
+type 3 years
+key Enter
+type a lightbar menu set with a matrix login
+key Enter
+type yes
+key Enter
+type ZEPA
+key Enter
+type none
+key Enter
+idle
+$(art ZA-FORM3 "ZEPA AppGen artist form")
+key Space
+idle
+key Enter x4
+type ice
+key Enter
+type 2 years
+key Enter
+type yes
+key Enter
+type ZEPA
+key Enter
+type none
+key Enter
+idle
+$(art ZA-FORM4 "ZEPA AppGen coder form")
+type C, Pascal, assembler
+key Enter
+type 4 years
+key Enter
+type an evening
+key Enter
+type a loader with a plasma fade
+key Enter
+type that fades in an ansi
+key Enter
+type while an hsc tune plays
+key Enter
+type in under four kilobytes
+key Enter
+type of assembler
+key Enter
+idle
+wait 1500
+$(art ZA-MAIL "ZEPA AppGen mailing")
+key Enter
+wait 3000
+$(art ZA-BYE "ZEPA AppGen farewell")
+end
+SCRIPT
+zepa_run zepaapp app.txt
+
+# FILE_ID.DIZ: at most ten lines of 45 columns.
+cat >"$out/FILE_ID.DIZ" <<'DIZ'
+ ZEPA Mag #06 + AppGen . the art pack
+ ------------------------------------
+ every screen of zepamag and zepaapp,
+ the june 1996 issue: intro, contents,
+ frame, pages, exit; logo, positions,
+ forms, mailing and farewell.
+ .XB: XBin with the font and palette
+ .ANS: ANSI for any viewer, SAUCE'd
+ art Vellum . (c) ZEPA
+DIZ
+echo "art pack written to $out"
