@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/attribute.h"
 #include "platform/cp437.h"
 #include "platform/file_service.h"
 
@@ -126,8 +127,8 @@ bool Chosen(std::uint8_t flag) { return flag > 1; }
   // report can be read.
   FadeIn(m.video(), s.palette);
   Console& c = m.console();
-  c.TextBackground(0);
-  c.TextColor(15);
+  c.TextBackground(text_colour::kBlack);
+  c.TextColor(text_colour::kWhite);
   c.ClrScr();
   c.WriteLine("Error " + std::to_string(error) + " writing " + name + ": " + std::strerror(error));
   throw ProgramEnd{error};

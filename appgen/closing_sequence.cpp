@@ -9,6 +9,7 @@
 #include "effects/cursor.h"
 #include "effects/keys.h"
 #include "effects/smash_prompt.h"
+#include "platform/attribute.h"
 
 namespace zepa {
 namespace {
@@ -17,7 +18,10 @@ namespace {
 // names the file and the empty row below the box's text.
 constexpr int kBoxFirstColumn = 5, kBoxWidth = 72;
 constexpr int kNamingRow = 17, kBelowTextRow = 19;
-constexpr int kNoticeColour = 7, kNameColour = 15, kBoxBackground = 0;
+constexpr int kNoticeColour = text_colour::kLightGrey, kNameColour = text_colour::kWhite,
+              kBoxBackground = text_colour::kBlack;
+// The farewell screen leaves the cursor shown after its first line's text.
+constexpr int kFarewellCursorColumn = 23, kFarewellCursorRow = 1;
 constexpr std::string_view kNameMark = "{name}";
 
 void DrawScreen(Pc m, std::span<const std::uint8_t> image) {
@@ -71,7 +75,7 @@ void ClosingSequence(Pc m, GeneratorState& s, const ClosingScreens& screens) {
   FadeOut(m.video());
   DrawScreen(m, screens.farewell);
   FadeIn(m.video(), s.palette);
-  c.GotoXY(23, 1);
+  c.GotoXY(kFarewellCursorColumn, kFarewellCursorRow);
   ToggleCursor(m.video());
 }
 

@@ -15,7 +15,7 @@ namespace zepa {
 namespace {
 
 void StoreTexts(GeneratorState& s, const QuestionnaireForms& forms) {
-  s.menu_texts = kMenuTexts;
+  for (int entry = 1; entry <= kMenuEntries; ++entry) s.menu_texts[entry] = kMenu[entry - 1].text;
   s.hints = {forms.personal.hint, forms.modder.hint, forms.artist.toggle_hint, forms.artist.hint,
              forms.coder.hint};
 }
@@ -24,7 +24,7 @@ void StartUp(Pc m, GeneratorState& s, const GeneratorContent& content) {
   Console& c = m.console();
   c.ClrScr();
   InitScreenFont(m, content.font);
-  LogoBuildUp(m, s.palette, content.logo_script);
+  LogoBuildUp(m, s.palette, content.logo_script, content.logo_name);
   PressEnterPrompt(m, s.palette);
   RestoreColors(m.video(), s.palette);
   HideCursor(m.video());

@@ -17,6 +17,7 @@ struct GeneratorContent {
   std::span<const std::uint8_t> font;
   std::span<const std::uint8_t> menu_screen, form_screen, mail_screen, farewell_screen;
   std::span<const content::LogoStep> logo_script;
+  content::LogoName logo_name;
   std::span<const std::string_view> app_file_logo, app_file_credits;
   AppFileSections app_file_sections;
   QuestionnaireForms forms;

@@ -11,10 +11,10 @@ namespace zepa {
 
 int RunGenerator(Pc m) {
   const GeneratorContent content{
-      content::kGeneratorFont,      content::kMenuScreen,          content::kFormScreen,
-      content::kMailScreen,         content::kFarewellScreen,      content::kLogoScript,
-      content::kAppFileLogo,        content::kAppFileCredits,      content::kAppFileSections,
-      content::kQuestionnaireForms, content::kAppFileRenamedNotice};
+      content::kGeneratorFont,   content::kMenuScreen,         content::kFormScreen,
+      content::kMailScreen,      content::kFarewellScreen,     content::kLogoScript,
+      content::kLogoName,        content::kAppFileLogo,        content::kAppFileCredits,
+      content::kAppFileSections, content::kQuestionnaireForms, content::kAppFileRenamedNotice};
   return RunGeneratorWith(m, content);
 }
 

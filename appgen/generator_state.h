@@ -22,9 +22,11 @@ struct PositionFlags {
   std::uint8_t coder_wanted = kOff;
 };
 
+// The selected entry of the position menu and where its text starts (the
+// menu's table says where; the menu sets it before use).
 struct MenuCursor {
-  int column = 29;
-  int row = 18;
+  int column = 0;
+  int row = 0;
   int entry = 1;  // 1..5
 };
 

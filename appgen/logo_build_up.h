@@ -9,11 +9,11 @@
 
 namespace zepa {
 
-inline constexpr int kNameRow = 18;
 inline constexpr int kNamePassMs = 160;
 
-// Runs every step of script and all seven name passes; keys are left in the
-// buffer. Leaves the cursor hidden and the text colour light grey.
-void LogoBuildUp(Pc m, PaletteState& p, std::span<const content::LogoStep> script);
+// Runs every step of script and all seven passes over the name; keys are
+// left in the buffer. Leaves the cursor hidden and the text colour light grey.
+void LogoBuildUp(Pc m, PaletteState& p, std::span<const content::LogoStep> script,
+                 const content::LogoName& name);
 
 }  // namespace zepa

@@ -3,14 +3,20 @@
 #include "appgen/text_effects.h"
 #include "effects/cursor.h"
 #include "effects/text_mode.h"
+#include "platform/attribute.h"
 
 namespace zepa {
 namespace {
 
-// The entry whose text starts 4 columns further right, centred under the others.
-constexpr int kQuitEntry = 5, kStartEntry = 4;
-constexpr int kQuitIndent = 4;
-constexpr int kMenuTextColumn = 29;
+constexpr int kModderEntry = 1, kArtistEntry = 2, kCoderEntry = 3, kStartEntry = 4, kQuitEntry = 5;
+constexpr int kUnselectedColour = text_colour::kDarkGrey;
+// A chosen position is marked by a red X either side, an unchosen one by a white x.
+constexpr int kChosenColour = text_colour::kRed, kUnchosenColour = text_colour::kWhite;
+
+MenuCursor CursorOn(int entry) {
+  const MenuEntry& e = kMenu[static_cast<std::size_t>(entry - 1)];
+  return {e.column, e.row, entry};
+}
 
 void Pulse(Pc m, const GeneratorState& s) {
   const MenuCursor& cur = s.menu_cursor;
@@ -20,7 +26,7 @@ void Pulse(Pc m, const GeneratorState& s) {
 void DrawUnselected(Pc m, const GeneratorState& s) {
   Console& c = m.console();
   c.GotoXY(s.menu_cursor.column, s.menu_cursor.row);
-  c.TextColor(8);
+  c.TextColor(kUnselectedColour);
   c.WriteText(s.menu_texts[s.menu_cursor.entry]);
 }
 
@@ -35,10 +41,10 @@ void WriteMarks(Pc m, int row, std::string_view mark, int colour) {
 
 void TogglePosition(Pc m, std::uint8_t& flag, int row) {
   if (flag == kOff) {
-    WriteMarks(m, row, "X", 4);
+    WriteMarks(m, row, "X", kChosenColour);
     flag = kOn;
   } else {
-    WriteMarks(m, row, "x", 15);
+    WriteMarks(m, row, "x", kUnchosenColour);
     flag = kOff;
   }
 }
@@ -58,13 +64,13 @@ void Enter(Pc m, GeneratorState& s) {
   PositionFlags& f = s.positions;
   const int row = s.menu_cursor.row;
   switch (s.menu_cursor.entry) {
-    case 1:
+    case kModderEntry:
       TogglePosition(m, f.modder_wanted, row);
       break;
-    case 2:
+    case kArtistEntry:
       TogglePosition(m, f.artist_wanted, row);
       break;
-    case 3:
+    case kCoderEntry:
       TogglePosition(m, f.coder_wanted, row);
       break;
     case kStartEntry:
@@ -76,27 +82,21 @@ void Enter(Pc m, GeneratorState& s) {
 }
 
 void Down(Pc m, GeneratorState& s) {
-  MenuCursor& cur = s.menu_cursor;
-  if (cur.row >= kMenuLastRow) return;
+  if (s.menu_cursor.entry >= kMenuEntries) return;
   DrawUnselected(m, s);
-  ++cur.row;
-  ++cur.entry;
-  if (cur.entry == kQuitEntry) cur.column += kQuitIndent;
+  s.menu_cursor = CursorOn(s.menu_cursor.entry + 1);
 }
 
 void Up(Pc m, GeneratorState& s) {
-  MenuCursor& cur = s.menu_cursor;
-  if (cur.row <= kMenuFirstRow) return;
+  if (s.menu_cursor.entry <= 1) return;
   DrawUnselected(m, s);
-  --cur.row;
-  --cur.entry;
-  if (cur.column > kMenuTextColumn + 2) cur.column -= kQuitIndent;  // leaving the quit entry
+  s.menu_cursor = CursorOn(s.menu_cursor.entry - 1);
 }
 
 }  // namespace
 
 void PositionMenu(Pc m, GeneratorState& s) {
-  s.menu_cursor = {};
+  s.menu_cursor = CursorOn(1);
   s.positions = {};
   for (;;) {
     Pulse(m, s);

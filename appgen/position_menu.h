@@ -9,16 +9,22 @@
 
 namespace zepa {
 
-inline constexpr std::array<std::string_view, kMenuEntries + 1> kMenuTexts{
-    "",  // entries count from 1
-    "Apply For Modder Position",
-    "Apply For Artist Position",
-    "Apply For Coder  Position",
-    "Go Start The  Application",
-    "Quit ZEPAs AppGen",
+// An entry of the menu: the cell where its text starts, and the text.
+struct MenuEntry {
+  int column, row;
+  std::string_view text;
 };
 
-inline constexpr int kMenuFirstRow = 18, kMenuLastRow = 22;
+// The entries from the first (entry 1) down; the quit entry's text starts
+// four columns further right, centred under the others.
+inline constexpr std::array<MenuEntry, kMenuEntries> kMenu{{
+    {29, 18, "Apply For Modder Position"},
+    {29, 19, "Apply For Artist Position"},
+    {29, 20, "Apply For Coder  Position"},
+    {29, 21, "Go Start The  Application"},
+    {33, 22, "Quit ZEPAs AppGen"},
+}};
+
 inline constexpr int kMenuMarkColumnLeft = 25, kMenuMarkColumnRight = 57;
 inline constexpr int kMenuPulseMs = 60;
 

@@ -9,11 +9,18 @@
 #include "effects/crunch.h"
 #include "effects/cursor.h"
 #include "effects/keys.h"
+#include "platform/attribute.h"
 
 namespace zepa {
 namespace {
 
-constexpr int kQuestionColour = 15, kTemplateColour = 8, kAnswerColour = 7;
+constexpr int kQuestionColour = text_colour::kWhite, kTemplateColour = text_colour::kDarkGrey,
+              kAnswerColour = text_colour::kLightGrey;
+// A medium's box shows a red X when chosen, else its dark grey dot.
+constexpr int kChosenColour = text_colour::kRed, kUnchosenColour = text_colour::kDarkGrey;
+// The hint row, in cyan, over the colours 0..3 it fades.
+constexpr int kHintColumn = 3, kHintRow = 11, kHintColour = text_colour::kCyan;
+constexpr int kHintFadeFirst = 0, kHintFadeLast = 3;
 
 // The artist form's first row holds the medium boxes; each box's dot is its mark.
 struct Medium {
@@ -60,14 +67,13 @@ void BeginQuestions(Pc m, const Form& form) {
   ToggleCursor(m.video());
 }
 
-void HeaderAndHint(Pc m, GeneratorState& s, void (*reveal)(Pc, int, int, int, int, int),
-                   std::string_view hint) {
-  reveal(m, 35, 12, 49, 12, 15);
+void HeaderAndHint(Pc m, GeneratorState& s, const Header& header, std::string_view hint) {
+  RevealHeader(m, header);
   ShowHint(m, s.palette, hint);
 }
 
 void PersonalForm(Pc m, GeneratorState& s, const Form& f) {
-  HeaderAndHint(m, s, RevealPersonalInfo, s.hints.personal);
+  HeaderAndHint(m, s, f.header, s.hints.personal);
   BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
   Ask(m, s, f, "handle", a.handle);
@@ -84,7 +90,7 @@ void PersonalForm(Pc m, GeneratorState& s, const Form& f) {
 }
 
 void ModderForm(Pc m, GeneratorState& s, const Form& f) {
-  HeaderAndHint(m, s, RevealModderInfo, s.hints.modder);
+  HeaderAndHint(m, s, f.header, s.hints.modder);
   BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
   Ask(m, s, f, "mod_software", a.mod_software);
@@ -108,11 +114,11 @@ void ToggleMedium(Pc m, std::uint8_t& toggle, const AnswerField& mark) {
   c.GotoXY(mark.column, mark.row);
   if (toggle == kOff) {
     toggle = kOn;
-    c.TextColor(4);
+    c.TextColor(kChosenColour);
     c.WriteText("X");
   } else {
     toggle = kOff;
-    c.TextColor(8);
+    c.TextColor(kUnchosenColour);
     c.WriteText(".");
   }
 }
@@ -157,7 +163,7 @@ void PixelArtQuestions(Pc m, GeneratorState& s, const Form& f) {
 
 void ArtistForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
-  HeaderAndHint(m, s, RevealArtistInfo, s.hints.mediums);
+  HeaderAndHint(m, s, f.header, s.hints.mediums);
   DrawPromptLines(m, f.lines);
   ChooseMediums(m, s, f);
   ShowHint(m, s.palette, s.hints.artist);
@@ -177,7 +183,7 @@ void ArtistForm(Pc m, GeneratorState& s, const Form& f) {
 
 void CoderForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
-  HeaderAndHint(m, s, RevealCoderInfo, s.hints.coder);
+  HeaderAndHint(m, s, f.header, s.hints.coder);
   BeginQuestions(m, f);
   ApplicantRecord& a = s.applicant;
   Ask(m, s, f, "code_languages", a.code_languages);
@@ -212,13 +218,13 @@ void DrawPromptLine(Pc m, const PromptLine& line) {
 }
 
 void ShowHint(Pc m, PaletteState& p, std::string_view text) {
-  BlankRange(m.video(), p, 0, 3);
-  FadeRangeOut(m.video(), p, 0, 3);
+  BlankRange(m.video(), p, kHintFadeFirst, kHintFadeLast);
+  FadeRangeOut(m.video(), p, kHintFadeFirst, kHintFadeLast);
   Console& c = m.console();
-  c.GotoXY(3, 11);
-  c.TextColor(3);
+  c.GotoXY(kHintColumn, kHintRow);
+  c.TextColor(kHintColour);
   c.WriteText(text);
-  FadeRangeIn(m.video(), p, 0, 3);
+  FadeRangeIn(m.video(), p, kHintFadeFirst, kHintFadeLast);
 }
 
 void RunQuestionnaire(Pc m, GeneratorState& s, std::span<const std::uint8_t> form_screen,
@@ -229,7 +235,7 @@ void RunQuestionnaire(Pc m, GeneratorState& s, std::span<const std::uint8_t> for
   UncrunchScreen(form_screen, m.video().TextMemory(), static_cast<std::uint16_t>(form_screen.size()));
   c.Delay(200);
   FadeIn(m.video(), s.palette);
-  RevealAppQuestions(m, 31, 10, 53, 10, 15);
+  RevealHeader(m, forms.title);
   PersonalForm(m, s, forms.personal);
   if (s.positions.modder_wanted == kOn) ModderForm(m, s, forms.modder);
   if (s.positions.artist_wanted == kOn) ArtistForm(m, s, forms.artist);

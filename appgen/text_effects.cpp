@@ -1,38 +1,24 @@
 #include "appgen/text_effects.h"
 
+#include <array>
 #include <string>
+
+#include "platform/attribute.h"
+#include "platform/text_mode_geometry.h"
 
 namespace zepa {
 namespace {
 
-enum class Bracket { kLeft, kRight };
-
-// The header text slides out of one bracket: out of the left one as growing
-// suffixes written from the cell after it, out of the right one as growing
-// prefixes ending next to it.
-void RevealHeader(Pc m, std::string_view text, Bracket from, int left_x, int left_y, int right_x, int right_y,
-                  int colour) {
-  Console& c = m.console();
-  c.GotoXY(left_x, left_y);
-  c.TextColor(8);
-  c.WriteText("[");
-  c.GotoXY(right_x, right_y);
-  c.TextColor(8);
-  c.WriteText("]");
-  const int n = static_cast<int>(text.size());
-  for (int k = 1; k <= n; ++k) {
-    if (from == Bracket::kLeft) {
-      c.GotoXY(left_x + 1, left_y);
-      c.TextColor(colour);
-      c.WriteText(text.substr(static_cast<std::size_t>(n - k)));
-    } else {
-      c.GotoXY(right_x - k, right_y);
-      c.TextColor(colour);
-      c.WriteText(text.substr(0, static_cast<std::size_t>(k)));
-    }
-    c.Delay(kRevealStepMs);
-  }
-}
+constexpr int kBracketColour = text_colour::kDarkGrey;
+// A flashed text's shades, each shown for the flash's time.
+constexpr std::array<int, 3> kFlashShades = {text_colour::kDarkGrey, text_colour::kLightGrey,
+                                             text_colour::kWhite};
+// The start prompt, red on the bottom row.
+constexpr int kPressEnterColumn = 29, kPressEnterRow = kRows, kPressEnterColour = text_colour::kRed;
+// The wipe covers the inside of the form screen's frame: a blank, the
+// texture and a blank, in dark grey.
+constexpr int kWipeColumn = 4, kTextureWidth = 72, kWipeColour = text_colour::kDarkGrey;
+constexpr char kTexture = '$';
 
 constexpr std::string_view kPressEnterText = "Press Your Enter Key NOW!";
 constexpr int kPromptFirst = 0, kPromptLast = 4;
@@ -41,7 +27,7 @@ constexpr int kPromptFirst = 0, kPromptLast = 4;
 
 void FlashText(Pc m, int x, int y, std::string_view text, int ms) {
   Console& c = m.console();
-  for (int colour : {8, 7, 15}) {
+  for (int colour : kFlashShades) {
     c.GotoXY(x, y);
     c.TextColor(colour);
     c.WriteText(text);
@@ -51,8 +37,8 @@ void FlashText(Pc m, int x, int y, std::string_view text, int ms) {
 
 void PressEnterPrompt(Pc m, PaletteState& p) {
   Console& c = m.console();
-  c.GotoXY(29, 25);
-  c.TextColor(4);
+  c.GotoXY(kPressEnterColumn, kPressEnterRow);
+  c.TextColor(kPressEnterColour);
   c.WriteText(kPressEnterText);
   BlankRange(m.video(), p, kPromptFirst, kPromptLast);
   // A fade that has begun runs to its end before the key is noticed.
@@ -62,27 +48,38 @@ void PressEnterPrompt(Pc m, PaletteState& p) {
   } while (!c.KeyPressed());
 }
 
-void RevealPersonalInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
-  RevealHeader(m, "Personal Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
-}
-void RevealAppQuestions(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
-  RevealHeader(m, "Current App Questions", Bracket::kRight, left_x, left_y, right_x, right_y, colour);
-}
-void RevealModderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
-  RevealHeader(m, "Modder   Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
-}
-void RevealArtistInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
-  RevealHeader(m, "Artist   Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
-}
-void RevealCoderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour) {
-  RevealHeader(m, "Coder    Info", Bracket::kLeft, left_x, left_y, right_x, right_y, colour);
+// The text slides out of one bracket: out of the left one as growing
+// suffixes written from the cell after it, out of the right one as growing
+// prefixes ending next to it.
+void RevealHeader(Pc m, const Header& h) {
+  Console& c = m.console();
+  const int n = static_cast<int>(h.text.size());
+  const int right = h.column + n + 1;
+  c.GotoXY(h.column, h.row);
+  c.TextColor(kBracketColour);
+  c.WriteText("[");
+  c.GotoXY(right, h.row);
+  c.TextColor(kBracketColour);
+  c.WriteText("]");
+  for (int k = 1; k <= n; ++k) {
+    if (h.from_left) {
+      c.GotoXY(h.column + 1, h.row);
+      c.TextColor(h.colour);
+      c.WriteText(h.text.substr(static_cast<std::size_t>(n - k)));
+    } else {
+      c.GotoXY(right - k, h.row);
+      c.TextColor(h.colour);
+      c.WriteText(h.text.substr(0, static_cast<std::size_t>(k)));
+    }
+    c.Delay(kRevealStepMs);
+  }
 }
 
 void WipeRow(Pc m, int y) {
   Console& c = m.console();
-  c.GotoXY(4, y);
-  c.TextColor(8);
-  c.WriteText(" " + std::string(72, '$') + " ");
+  c.GotoXY(kWipeColumn, y);
+  c.TextColor(kWipeColour);
+  c.WriteText(" " + std::string(kTextureWidth, kTexture) + " ");
 }
 
 void InitScreenFont(Pc m, std::span<const std::uint8_t> font) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "appgen/content/forms.h"
 #include "effects/palette.h"
 #include "platform/pc.h"
 
@@ -20,11 +21,9 @@ void PressEnterPrompt(Pc m, PaletteState& p);
 
 inline constexpr int kRevealStepMs = 80;
 
-void RevealPersonalInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealAppQuestions(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealModderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealArtistInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
-void RevealCoderInfo(Pc m, int left_x, int left_y, int right_x, int right_y, int colour);
+// The header's brackets in dark grey, then its text sliding out of one of
+// them, a character each kRevealStepMs.
+void RevealHeader(Pc m, const Header& h);
 
 // The dark "$" texture over columns 4 to 77 of row y.
 void WipeRow(Pc m, int y);

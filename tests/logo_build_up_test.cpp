@@ -30,11 +30,15 @@ Dots ExpectedLogoDots(std::span<const content::LogoStep> script) {
 
 using LogoBuildUpTest = test::GeneratorEffectTest;
 
+// A name with a double blank and a one-letter word: only the letters are
+// written, the blanks keep what stood there.
+constexpr content::LogoName kFixtureName{10, 20, "ab  cde f"};
+
 TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
-  for (int x : {30, 39, 51})
-    m.SetUp().text.Cells()[static_cast<std::size_t>(((kNameRow - 1) * 80 + x - 1) * 2)] = '#';
+  for (int x : {12, 13, 17})
+    m.SetUp().text.Cells()[static_cast<std::size_t>(((kFixtureName.row - 1) * 80 + x - 1) * 2)] = '#';
   const Dots start = m.Now();
-  LogoBuildUp(m, p, kFixtureScript);
+  LogoBuildUp(m, p, kFixtureScript, kFixtureName);
   const Dots took = m.Now() - start;
   EXPECT_GE(took, ExpectedLogoDots(kFixtureScript) - kDotsPerFrame);
   EXPECT_LE(took, ExpectedLogoDots(kFixtureScript) + 2 * kDotsPerMs);
@@ -48,10 +52,9 @@ TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
   EXPECT_EQ(Fg(21, 6), 7);
   EXPECT_EQ(Fg(22, 6), 15);
 
-  EXPECT_EQ(Cells(27, kNameRow, 29), "Zen#Eternals#Pathfinders#Arcs")
-      << "the blanks between words are never written";
-  for (int x : {27, 31, 40, 52}) EXPECT_EQ(Fg(x, kNameRow), 15) << "initial at " << x;
-  for (int x : {28, 29, 32, 38, 41, 50, 53, 55}) EXPECT_EQ(Fg(x, kNameRow), 7) << "rest at " << x;
+  EXPECT_EQ(Cells(10, 20, 9), "ab##cde#f") << "the blanks between words are never written";
+  for (int x : {10, 14, 18}) EXPECT_EQ(Fg(x, 20), 15) << "initial at " << x;
+  for (int x : {11, 15, 16}) EXPECT_EQ(Fg(x, 20), 7) << "rest at " << x;
 
   EXPECT_NE(m.crtc().CursorStart() & crtc::kCursorOffBit, 0) << "cursor hidden";
   EXPECT_EQ(m.console().State().attr & 0x0F, 7);
@@ -62,7 +65,7 @@ TEST_F(LogoBuildUpTest, StepsSettlesAndTheName) {
 }
 
 TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
-  LogoBuildUp(m, p, kFixtureScript);
+  LogoBuildUp(m, p, kFixtureScript, kFixtureName);
   const ScreenImage undisturbed = m.text().Image();
   m.video().SetMode3();
   for (std::uint8_t ch : {std::uint8_t{'q'}, std::uint8_t{13}, std::uint8_t{27}})
@@ -73,14 +76,14 @@ TEST_F(LogoBuildUpTest, KeysPressedMeanwhileChangeNothingAndStayWaiting) {
       posted = true;
     }
   };
-  LogoBuildUp(m, p, kFixtureScript);
+  LogoBuildUp(m, p, kFixtureScript, kFixtureName);
   EXPECT_EQ(m.text().Image(), undisturbed);
   EXPECT_EQ(m.keyboard().KeysWaiting(), 4u);
 }
 
 TEST_F(LogoBuildUpTest, TheBuiltInLogoTakesAboutTwentySeconds) {
   const Dots start = m.Now();
-  LogoBuildUp(m, p, content::kLogoScript);
+  LogoBuildUp(m, p, content::kLogoScript, content::kLogoName);
   const Dots took = m.Now() - start;
   EXPECT_GE(took, ExpectedLogoDots(content::kLogoScript) - kDotsPerFrame);
   EXPECT_LE(took, ExpectedLogoDots(content::kLogoScript) + 5 * kDotsPerMs);

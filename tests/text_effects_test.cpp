@@ -37,32 +37,25 @@ TEST_F(TextEffects, FlashTextGoesThroughThreeShades) {
   EXPECT_EQ(shades, (std::vector<std::uint8_t>{8, 7, 15}));
 }
 
-struct HeaderCase {
-  void (*reveal)(Pc, int, int, int, int, int);
-  std::string_view text;
-  bool from_left;
-  int left_x, y;
-};
-
 TEST_F(TextEffects, HeadersSlideOutOfTheirBracket) {
-  const HeaderCase cases[] = {{RevealPersonalInfo, "Personal Info", true, 35, 12},
-                              {RevealAppQuestions, "Current App Questions", false, 31, 10},
-                              {RevealModderInfo, "Modder   Info", true, 35, 12},
-                              {RevealArtistInfo, "Artist   Info", true, 35, 12},
-                              {RevealCoderInfo, "Coder    Info", true, 35, 12}};
-  for (const HeaderCase& c : cases) {
+  const Header cases[] = {{35, 12, true, 15, "Personal Info"},
+                          {31, 10, false, 15, "Current App Questions"},
+                          {5, 3, true, 14, "Modder   Info"},
+                          {60, 20, false, 11, "ab"},
+                          {1, 1, true, 9, "x"}};
+  for (const Header& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     m.video().SetMode3();
     const int n = static_cast<int>(c.text.size());
-    const int right_x = c.left_x + n + 1;
+    const int right_x = c.column + n + 1;
     // Every distinct look of the header once both brackets stand.
     std::vector<std::string> looks;
     hooks.on_time = [&](Machine&) {
-      const std::string now = Cells(c.left_x, c.y, n + 2);
+      const std::string now = Cells(c.column, c.row, n + 2);
       if (now.front() == '[' && now.back() == ']' && (looks.empty() || looks.back() != now))
         looks.push_back(now);
     };
-    ExpectTakesMs(n * 80.0, [&] { c.reveal(m, c.left_x, c.y, right_x, c.y, 15); });
+    ExpectTakesMs(n * 80.0, [&] { RevealHeader(m, c); });
     hooks.on_time = nullptr;
     ASSERT_EQ(static_cast<int>(looks.size()), n + 1);
     for (int k = 1; k <= n; ++k) {
@@ -72,9 +65,9 @@ TEST_F(TextEffects, HeadersSlideOutOfTheirBracket) {
                                     : blanks + std::string(c.text.substr(0, static_cast<std::size_t>(k)));
       EXPECT_EQ(looks[static_cast<std::size_t>(k)], "[" + shown + "]") << "step " << k;
     }
-    EXPECT_EQ(Fg(c.left_x, c.y), 8);
-    EXPECT_EQ(Fg(right_x, c.y), 8);
-    for (int x = c.left_x + 1; x < right_x; ++x) EXPECT_EQ(Fg(x, c.y), 15);
+    EXPECT_EQ(Fg(c.column, c.row), 8);
+    EXPECT_EQ(Fg(right_x, c.row), 8);
+    for (int x = c.column + 1; x < right_x; ++x) EXPECT_EQ(Fg(x, c.row), c.colour);
     EXPECT_EQ(m.console().State().cursor_x + 1, right_x);
   }
 }

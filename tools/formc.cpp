@@ -3,10 +3,14 @@
 // (appgen/content/forms.h).
 //
 // The source is UTF-8; '#' starts a comment line, blank lines are skipped.
+//   title left|right COL ROW COLOUR |TEXT|   the questionnaire's header, before the forms
 //   form NAME                    personal, modder, artist or coder, each once
+//   header left|right COL ROW COLOUR |TEXT|  the form's header
 //   hint |TEXT|                  the form's hint
 //   toggle-hint |TEXT|           the hint shown while the form's toggles are set
 //   prompt COL ROW [ANSWER...] |TEXT|
+// A header's left bracket stands at COL, ROW and its right one after the
+// text; the text slides out of the bracket named first, in COLOUR.
 // A prompt line stands at column COL, row ROW; its question words are between
 // braces. Its dotted fields are the runs of dots that follow a ':' (or the dots
 // of a line that is nothing but dots between its brackets): the line names one
@@ -23,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/attribute.h"
 #include "platform/cp437.h"
 #include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
@@ -49,8 +54,15 @@ struct Prompt {
   std::string text;  // code page 437, braces kept
 };
 
+struct HeaderSource {
+  int column = 0, row = 0, colour = 0;
+  bool from_left = false;
+  std::string text;  // code page 437; empty when the source has no header
+};
+
 struct FormSource {
   std::size_t line_number = 0;  // where "form" stands; 0 when absent
+  HeaderSource header;
   std::string hint, toggle_hint;
   std::vector<Prompt> prompts;
   std::vector<Field> fields;
@@ -131,6 +143,27 @@ void ParsePrompt(std::string_view rest, FormSource& form, std::size_t line_numbe
   form.prompts.push_back(std::move(prompt));
 }
 
+HeaderSource ParseHeader(std::string_view rest, std::size_t line_number) {
+  const std::size_t bar = rest.find('|');
+  const auto words = SplitWords(rest.substr(0, bar));
+  if (words.size() != 4 || (words[0] != "left" && words[0] != "right")) {
+    throw SourceError{line_number, "a header needs left or right, COL ROW COLOUR, then its text"};
+  }
+  HeaderSource h{ParsePlace(words[1], kColumns, "the column", line_number),
+                 ParsePlace(words[2], kRows, "the row", line_number), 0, words[0] == "left",
+                 FramedText(rest, line_number)};
+  const auto colour = ParseNumber(words[3]);
+  if (!colour || *colour < 0 || *colour >= zepa::text_colour::kCount) {
+    throw SourceError{line_number, "a colour must be 0-15, not '" + std::string(words[3]) + "'"};
+  }
+  h.colour = *colour;
+  if (h.text.empty()) throw SourceError{line_number, "the header has no text"};
+  if (h.column + static_cast<int>(h.text.size()) + 1 > kColumns) {
+    throw SourceError{line_number, "the header's right bracket falls past column 80"};
+  }
+  return h;
+}
+
 std::size_t FormIndex(std::string_view name, std::size_t line_number) {
   for (std::size_t i = 0; i < kFormNames.size(); ++i) {
     if (kFormNames[i] == name) return i;
@@ -138,8 +171,14 @@ std::size_t FormIndex(std::string_view name, std::size_t line_number) {
   throw SourceError{line_number, "unknown form '" + std::string(name) + "'"};
 }
 
-std::array<FormSource, 4> ParseForms(const std::vector<std::string>& lines) {
+struct Questionnaire {
+  HeaderSource title;
   std::array<FormSource, 4> forms;
+};
+
+Questionnaire ParseForms(const std::vector<std::string>& lines) {
+  Questionnaire q;
+  std::array<FormSource, 4>& forms = q.forms;
   FormSource* current = nullptr;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::size_t line_number = n + 1;
@@ -156,8 +195,13 @@ std::array<FormSource, 4> ParseForms(const std::vector<std::string>& lines) {
       if (current->line_number != 0)
         throw SourceError{line_number, "form '" + std::string(words[0]) + "' again"};
       current->line_number = line_number;
+    } else if (keyword == "title") {
+      if (current != nullptr) throw SourceError{line_number, "the title stands before the first form"};
+      q.title = ParseHeader(rest, line_number);
     } else if (current == nullptr) {
       throw SourceError{line_number, "'" + std::string(keyword) + "' before the first form"};
+    } else if (keyword == "header") {
+      current->header = ParseHeader(rest, line_number);
     } else if (keyword == "hint") {
       current->hint = FramedText(rest, line_number);
     } else if (keyword == "toggle-hint") {
@@ -173,10 +217,18 @@ std::array<FormSource, 4> ParseForms(const std::vector<std::string>& lines) {
       throw SourceError{lines.size(), "form '" + std::string(kFormNames[i]) + "' is missing"};
     if (forms[i].hint.empty()) throw SourceError{forms[i].line_number, "the form has no hint"};
   }
-  return forms;
+  return q;
 }
 
-std::string Generate(const std::array<FormSource, 4>& forms) {
+std::string HeaderLiteral(const HeaderSource& h) {
+  std::ostringstream out;
+  out << "{" << h.column << ", " << h.row << ", " << (h.from_left ? "true" : "false") << ", " << h.colour
+      << ", " << ViewLiteral(h.text) << "}";
+  return out.str();
+}
+
+std::string Generate(const Questionnaire& q) {
+  const std::array<FormSource, 4>& forms = q.forms;
   std::ostringstream out;
   out << "// Generated by formc from the forms source; do not edit.\n"
       << "#include \"appgen/content/forms.h\"\n\nnamespace zepa::content {\nnamespace {\n";
@@ -198,15 +250,15 @@ std::string Generate(const std::array<FormSource, 4>& forms) {
       << "const QuestionnaireForms kQuestionnaireForms{\n";
   for (std::size_t i = 0; i < forms.size(); ++i) {
     const FormSource& f = forms[i];
-    out << "    {" << ViewLiteral(f.hint) << ", " << ViewLiteral(f.toggle_hint) << ", " << kFormNames[i]
-        << "_lines, ";
+    out << "    {" << HeaderLiteral(f.header) << ", " << ViewLiteral(f.hint) << ", "
+        << ViewLiteral(f.toggle_hint) << ", " << kFormNames[i] << "_lines, ";
     if (f.fields.empty()) {
       out << "{}},\n";
     } else {
       out << kFormNames[i] << "_fields},\n";
     }
   }
-  out << "};\n\n}  // namespace zepa::content\n";
+  out << "    " << HeaderLiteral(q.title) << ",\n};\n\n}  // namespace zepa::content\n";
   return out.str();
 }
 

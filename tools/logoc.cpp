@@ -11,6 +11,9 @@
 //   shades              the resting colour of every cell, 12 framed lines of
 //   |...53 marks...|    53 marks: W white (15), 7 light grey, 8 dark grey, and
 //                       a blank exactly where the picture is blank
+//   name X Y |TEXT|     the group's name, lit word by word after the steps:
+//                       the words of TEXT from column X of row Y (below the
+//                       logo area); the blanks between them are never written
 //   step X Y "FRAGMENT" MS | X Y COLOUR "CHARS" | ...
 //                       one line per step, 127 of them, in playing order:
 //                       the fragment (1 to 7 characters) is flashed at column
@@ -38,6 +41,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_mode_geometry.h"
 #include "tools/tool_support.h"
 
 namespace {
@@ -74,8 +78,14 @@ struct Cell {
 
 using Picture = std::array<std::array<Cell, kWidth>, kHeight>;
 
+struct Name {
+  int column = 0, row = 0;
+  std::string text;  // code page 437
+};
+
 struct Script {
   Picture picture{};
+  Name name;
   std::vector<Step> steps;
 };
 
@@ -250,6 +260,7 @@ class SourceReader {
     ReadLayer("picture", chars);
     ReadLayer("shades", shades);
     Combine(chars, shades, script.picture);
+    script.name = ReadName();
     for (std::string_view line; NextContentLine(line);) {
       if (script.steps.size() == kStepCount) Fail(line_number_, "more than 127 steps");
       script.steps.push_back(StepParser(Tokenize(line, line_number_), line_number_).Parse());
@@ -272,6 +283,29 @@ class SourceReader {
       }
     }
     return false;
+  }
+
+  Name ReadName() {
+    std::string_view line;
+    if (!NextContentLine(line) || !line.starts_with("name "))
+      Fail(line_number_, "expected 'name X Y |TEXT|'");
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos || line.size() < bar + 3 || line.back() != '|') {
+      Fail(line_number_, "the name must stand between two '|'");
+    }
+    const auto words = zepa::tools::SplitWords(line.substr(5, bar - 5));
+    const auto x = words.size() == 2 ? zepa::tools::ParseNumber(words[0]) : std::nullopt;
+    const auto y = words.size() == 2 ? zepa::tools::ParseNumber(words[1]) : std::nullopt;
+    if (!x || !y) Fail(line_number_, "the name needs its column and row as numbers");
+    Name name{*x, *y, ToCp437(line.substr(bar + 1, line.size() - bar - 2), line_number_)};
+    if (name.row <= kLastRow || name.row > zepa::kRows) {
+      Fail(line_number_, "the name's row must be below the logo area, " + std::to_string(kLastRow + 1) + "-" +
+                             std::to_string(zepa::kRows));
+    }
+    if (name.column < 1 || name.column - 1 + static_cast<int>(name.text.size()) > zepa::kColumns) {
+      Fail(line_number_, "the name runs past column " + std::to_string(zepa::kColumns));
+    }
+    return name;
   }
 
   void ReadLayer(std::string_view name, std::array<std::string, kHeight>& rows) {
@@ -383,7 +417,10 @@ std::string Generate(const Script& script) {
     first += step.settles.size();
   }
   out << "};\n\n}  // namespace\n\n"
-         "const std::span<const LogoStep> kLogoScript{kSteps};\n\n"
+         "const std::span<const LogoStep> kLogoScript{kSteps};\n"
+      << "const LogoName kLogoName{" << script.name.column << ", " << script.name.row << ", "
+      << ViewLiteral(script.name.text)
+      << "};\n\n"
          "}  // namespace zepa::content\n";
   return out.str();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The questionnaire's four forms as compiled from their source: the hint
-// texts, the prompt lines and the dotted answer fields found in them.
+// The questionnaire's four forms as compiled from their source: the headers,
+// the hint texts, the prompt lines and the dotted answer fields found in them.
 #include <span>
 #include <string_view>
 
@@ -20,7 +20,17 @@ struct AnswerField {
   std::string_view answer;
 };
 
+// A header in brackets over a form: the left bracket's cell, the right one
+// after the text; the text slides out of the left bracket or the right one.
+struct Header {
+  int column, row;
+  bool from_left;
+  int colour;
+  std::string_view text;
+};
+
 struct Form {
+  Header header;
   std::string_view hint;
   std::string_view toggle_hint;  // shown before the toggles of a form that has them; else empty
   std::span<const PromptLine> lines;
@@ -29,6 +39,7 @@ struct Form {
 
 struct QuestionnaireForms {
   Form personal, modder, artist, coder;
+  Header title;  // over the whole questionnaire
 };
 
 namespace content {

@@ -1,5 +1,6 @@
 #pragma once
-// The script that builds the group's logo at the generator's start.
+// The script that builds the group's logo at the generator's start, and
+// the name it lights after it.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -19,6 +20,14 @@ struct LogoStep {
   std::span<const SettleWrite> settles;  // 0 to 3
 };
 
+// The group's name under the logo, lit word by word once the steps are done;
+// the blanks between its words are never written.
+struct LogoName {
+  int column, row;        // 1-based, of its first character
+  std::string_view text;  // code page 437 bytes
+};
+
 extern const std::span<const LogoStep> kLogoScript;  // 127 steps
+extern const LogoName kLogoName;
 
 }  // namespace zepa::content
