@@ -64,6 +64,22 @@ TEST_F(FormcTest, FieldsAreTheDotsAfterAColonOrALineOfDots) {
   }
 }
 
+// A header's place, slide and colour as written; the title's after the forms.
+TEST_F(FormcTest, HeadersAreCompiledWithTheirPlaceSlideAndColour) {
+  std::ofstream(dir_ / "forms.txt", std::ios::binary)
+      << "title right 31 10 14 |Questions|\nform personal\nheader left 35 12 11 |Personal Info|\nhint |p|\n"
+      << kOtherForms;
+  const auto result =
+      zepa::test::RunCommand(std::string(ZEPA_BINARY_DIR) + "/tools/formc '" + (dir_ / "forms.txt").string() +
+                             "' '" + (dir_ / "forms.cpp").string() + "' 2>&1");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  const std::string generated = Generated();
+  EXPECT_NE(generated.find("{{35, 12, true, 11, std::string_view(\"Personal Info\", 13)}"), std::string::npos)
+      << generated;
+  EXPECT_NE(generated.find("{31, 10, false, 14, std::string_view(\"Questions\", 9)},\n};"), std::string::npos)
+      << generated;
+}
+
 TEST_F(FormcTest, BrokenSourcesAreRefusedWithTheirLineAndNoOutput) {
   struct Case {
     const char* what;
@@ -81,6 +97,14 @@ TEST_F(FormcTest, BrokenSourcesAreRefusedWithTheirLineAndNoOutput) {
       {"no text", "prompt 5 14", ":3: the text must stand between two '|'"},
       {"a form twice", "form personal", ":3: form 'personal' again"},
       {"an unknown keyword", "answer 5 14 |x|", ":3: unknown keyword 'answer'"},
+      {"a header sliding from nowhere", "header up 35 12 15 |Info|",
+       ":3: a header needs left or right, COL ROW COLOUR, then its text"},
+      {"a header's colour past 15", "header left 35 12 16 |Info|", ":3: a colour must be 0-15, not '16'"},
+      {"a header's bracket on column 81", "header right 76 12 15 |Info|",
+       ":3: the header's right bracket falls past column 80"},
+      {"a header without text", "header left 35 12 15 ||", ":3: the header has no text"},
+      {"a title among the forms", "title right 31 10 15 |Questions|",
+       ":3: the title stands before the first form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

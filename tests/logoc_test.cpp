@@ -31,6 +31,7 @@ enum class Edit {
   kStepRepeated,      // the first step line is added again at the end
   kPictureRowShort,   // the picture's first row loses two cells
   kShadeMarkIs,       // the first shade mark of the shade rows becomes text
+  kNameIs,            // the name line becomes text
 };
 
 struct BrokenSource {
@@ -58,6 +59,12 @@ const BrokenSource kBroken[] = {
     {"a step too many", Edit::kStepRepeated, "", "", "more than 127 steps"},
     {"short picture row", Edit::kPictureRowShort, "", "", "holds 52 cells"},
     {"bad shade mark", Edit::kShadeMarkIs, "X", "", "shade must be W, 7 or 8"},
+    {"no name", Edit::kNameIs, "# no name", "", "expected 'name X Y |TEXT|'"},
+    {"the name in the logo area", Edit::kNameIs, "name 27 16 |Zen|", "",
+     "the name's row must be below the logo area"},
+    {"the name past column 80", Edit::kNameIs, "name 79 18 |Zen|", "", "the name runs past column 80"},
+    {"the name without its row", Edit::kNameIs, "name 27 |Zen|", "", "its column and row as numbers"},
+    {"the name unframed", Edit::kNameIs, "name 27 18 Zen", "", "between two '|'"},
     // The last step settles the signature light grey; dark grey and the
     // replay no longer gives the picture.
     {"replay differs from the picture", Edit::kLastStepReplaces, "15 8 \"", "15 7 \"",
@@ -122,6 +129,12 @@ class LogoCompiler : public ::testing::Test {
       case Edit::kPictureRowShort:
         lines[picture] = lines[picture].substr(0, lines[picture].size() - 2) + "|";
         return picture + 1;
+      case Edit::kNameIs: {
+        const std::size_t name = FirstLine("name ");
+        lines[name] = c.text;
+        // A line that is no name is met where the name should be: the next content line.
+        return c.text.starts_with("#") ? FirstLine("step ") + 1 : name + 1;
+      }
       case Edit::kShadeMarkIs: {
         std::string& row = lines[picture + 14];
         row.replace(row.find_first_of("W78"), 1, c.text);
