@@ -20,6 +20,7 @@
 #include "host/headless/headless_session.h"
 #include "host/programs.h"
 #include "host/terminal/glyph_characters.h"
+#include "host/terminal/glyph_names.h"
 #include "host/terminal/screen_painter.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -173,9 +174,11 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 }
 
 // The headless screen as the terminal shows it: each glyph as the character
-// it looks like in the loaded font, trailing blanks trimmed like tmux does.
+// its font source names or it looks like in the loaded font, trailing
+// blanks trimmed like tmux does.
 std::vector<std::string> HeadlessLines(HeadlessSession& session) {
-  const GlyphCharacters characters = CharactersOfFont(session.machine().LastFrame().font);
+  const GlyphCharacters characters =
+      CharactersOfFont(session.machine().LastFrame().font, NamedGlyphsOfThePack());
   std::vector<std::string> lines;
   for (int y = 1; y <= kRows; ++y) {
     std::string line;
@@ -261,10 +264,14 @@ TEST(TerminalHost, ReaderWaitsForABigEnoughTerminalShowsItsMenuAndPagesAndEndsCl
   EXPECT_EQ(reader.AttrAt(61, 3) & 15, 11);
   EXPECT_EQ(reader.AttrAt(61, 4) & 15, 1);
 
-  // A page, then one line further down.
+  // A page, then one line further down. Its header's logo reads as the
+  // magazine's name at both ends.
   run.Keys("Enter");
   reader.Press("Enter");
   ExpectPaneShows(run, reader, 5s, origin);
+  const std::string header = PaneLines(run, origin)[0];
+  EXPECT_TRUE(header.starts_with("»=Z=MAG♦«")) << header;
+  EXPECT_TRUE(header.ends_with("»=Z=MAG♦«")) << header;
   run.Keys("Down");
   reader.Press("Down");
   ExpectPaneShows(run, reader, 3s, origin);
