@@ -147,6 +147,8 @@ void WebHost::Draw(const FrameCapture& frame) {
     RenderFrame(frame, rgba_.data());
   }
   if (end > first) web_page::Present(rgba_.data(), first, end);
+  if (!any_shown_ || frame.text != shown_.text || frame.font != shown_.font)
+    web_page::ShowText(frame.text, frame.font);
   shown_ = frame;
   any_shown_ = true;
 }

@@ -1,12 +1,13 @@
 // The browser host's entry points, called by the page's JavaScript layer.
 // One program runs at a time; its files are written into a folder of the
-// in-memory file system and offered as downloads when it ends.
+// in-memory file system and offered as downloads as soon as they are complete.
 #include <emscripten.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "host/web/web_host.h"
 #include "host/web/web_keyboard.h"
 #include "host/web/web_page.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -24,20 +26,46 @@ const std::filesystem::path kProgramFolder = "/run";
 std::unique_ptr<zepa::WebHost> running;
 std::array<std::array<char, 64>, 2> key_texts{};
 
+// Files are offered once they stand complete under their own names (the
+// file service writes a hidden temporary one and renames it), again when
+// they change.
+std::map<std::string, std::filesystem::file_time_type> offered;
+
 // A fresh, empty current directory for each run, so a restart offers only its own files.
 void EnterEmptyFolder() {
   std::error_code error;
   std::filesystem::remove_all(kProgramFolder, error);
   std::filesystem::create_directories(kProgramFolder);
   std::filesystem::current_path(kProgramFolder);
+  offered.clear();
+}
+
+// The program's files as it wrote them, and a UTF-8 copy for today's
+// editors: line ends, tabs and the end-of-file mark stay as they are, every
+// other byte becomes the character the screen shows for it.
+std::string Utf8CopyOf(const std::vector<std::uint8_t>& bytes) {
+  std::string utf8;
+  for (const std::uint8_t byte : bytes) {
+    if (byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A) {
+      utf8 += static_cast<char>(byte);
+    } else {
+      zepa::AppendUtf8(utf8, zepa::Cp437ToUnicode(byte));
+    }
+  }
+  return utf8;
 }
 
 void OfferWrittenFiles() {
-  for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder)) {
-    if (!entry.is_regular_file()) continue;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name.starts_with(".")) continue;
+    const auto written = entry.last_write_time(error);
+    if (const auto it = offered.find(name); it != offered.end() && it->second == written) continue;
+    offered[name] = written;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    zepa::web_page::OfferFile(entry.path().filename().string(), bytes);
+    zepa::web_page::OfferFile(name, bytes, Utf8CopyOf(bytes));
   }
 }
 
@@ -86,6 +114,13 @@ EMSCRIPTEN_KEEPALIVE void zepa_freeze(double number) {
   if (!running) return;
   running->FreezeAt(number < 0 ? std::nullopt
                                : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number)));
+}
+
+// Offers the files the running program has written since the last look;
+// the page asks a few times a second, so a file is there to take while the
+// program still shows that it saved it.
+EMSCRIPTEN_KEEPALIVE void zepa_offer_new_files() {
+  if (running) OfferWrittenFiles();
 }
 
 EMSCRIPTEN_KEEPALIVE int zepa_frozen() { return running && running->Frozen() ? 1 : 0; }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/types.h"
+
 namespace zepa::web_page {
 
 double NowMs();  // a monotonic clock, milliseconds
@@ -16,6 +18,9 @@ double NowMs();  // a monotonic clock, milliseconds
 void Wait(double ms);
 // A 720x400 RGBA picture into the canvas, where only lines first..end-1 changed.
 void Present(const std::uint8_t* rgba, int first_line, int end_line);
+// The screen's characters and font, when either changed: the page keeps
+// the screen as text too, for reading aloud and copying.
+void ShowText(const ScreenImage& text, const FontImage& font);
 // How many frames at 48000 Hz the audio output has played since it
 // started; nullopt while no audio runs (not started yet, or none at all).
 std::optional<double> AudioFramesPlayed();
@@ -23,7 +28,8 @@ std::optional<double> AudioFramesPlayed();
 int AudioOutputRateHz();
 // Frames at the output's own rate for it to play next, a channel each.
 void QueueAudio(const float* left, const float* right, int frames);
-// A file the program wrote, for the page to offer as a download.
-void OfferFile(const std::string& name, std::span<const std::uint8_t> bytes);
+// A file the program wrote, for the page to offer as a download, with a
+// copy of it in UTF-8 for today's editors (the file itself is code page 437).
+void OfferFile(const std::string& name, std::span<const std::uint8_t> bytes, const std::string& utf8_copy);
 
 }  // namespace zepa::web_page

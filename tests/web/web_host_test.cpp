@@ -47,7 +47,8 @@ std::optional<double> AudioFramesPlayed() {
 }
 int AudioOutputRateHz() { return page.audio_rate_hz; }
 void QueueAudio(const float*, const float*, int frames) { page.queued_frames += frames; }
-void OfferFile(const std::string&, std::span<const std::uint8_t>) {}
+void ShowText(const ScreenImage&, const FontImage&) {}
+void OfferFile(const std::string&, std::span<const std::uint8_t>, const std::string&) {}
 }  // namespace web_page
 
 namespace {

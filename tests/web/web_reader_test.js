@@ -96,8 +96,8 @@ h.RunBrowserTest('web-reader', async ({ options, dir, site, browser }) => {
   await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
   h.Check(await h.CanvasBecomes(page, png('exit.png'), 500, true) === 0 ||
           await h.CanvasDiffersFrom(page, png('exit-later.png')) === 0, 'Esc: the exit screen stays');
-  h.Check(await page.$eval('#ended-text', (e) => e.textContent) === 'zepamag ended with exit code 0.',
-          'the line under the picture says how it ended');
+  h.Check(await page.$eval('#ended-text', (e) => e.textContent) === 'The magazine has ended.',
+          'the line under the picture says in words how it ended');
   h.Check(!(await page.$eval('#restart', (e) => e.offsetParent === null)), 'a button starts it again');
   // The fade: silence while the queue still had music to play, then nothing.
   await h.Sleep(500);
@@ -116,6 +116,15 @@ h.RunBrowserTest('web-reader', async ({ options, dir, site, browser }) => {
   h.Check(await FrozenPictureMatches(page, LastFrameOf(dir, 'early.json'), png('early.png')) === 0,
           'a reload starts the intro from the beginning');
   await page.click('#break');
+  await h.Sleep(300);
+  h.Check(await page.evaluate(() => window.zepa.state) === 'running', 'the Ctrl-Break button asks first');
+  await page.click('#break-no');
+  await h.Sleep(300);
+  h.Check(await page.evaluate(() => window.zepa.state) === 'running', 'and "No" keeps the program running');
+  await page.click('#break');
+  await page.click('#break-yes');
   await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
-  h.Check(await page.evaluate(() => window.zepa.exitCode) === 255, 'the Ctrl-Break button ends it with 255');
+  h.Check(await page.evaluate(() => window.zepa.exitCode) === 255, '"Yes, end it" ends it with 255');
+  h.Check(await page.$eval('#ended-text', (e) => e.textContent) === 'The magazine was ended by Ctrl-Break.',
+          'and the line says so');
 });
