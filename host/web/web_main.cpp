@@ -26,10 +26,9 @@ const std::filesystem::path kProgramFolder = "/run";
 std::unique_ptr<zepa::WebHost> running;
 std::array<std::array<char, 64>, 2> key_texts{};
 
-// Files are offered once they stand complete under their own names (the
-// file service writes a hidden temporary one and renames it), again when
-// they change.
-std::map<std::string, std::filesystem::file_time_type> offered;
+// Files are offered under their own names (the file service writes a
+// hidden temporary one and renames it), again whenever their bytes change.
+std::map<std::string, std::vector<std::uint8_t>> offered;
 
 // A fresh, empty current directory for each run, so a restart offers only its own files.
 void EnterEmptyFolder() {
@@ -60,11 +59,10 @@ void OfferWrittenFiles() {
   for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder, error)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.starts_with(".")) continue;
-    const auto written = entry.last_write_time(error);
-    if (const auto it = offered.find(name); it != offered.end() && it->second == written) continue;
-    offered[name] = written;
     std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (const auto it = offered.find(name); it != offered.end() && it->second == bytes) continue;
+    offered[name] = bytes;
     zepa::web_page::OfferFile(name, bytes, Utf8CopyOf(bytes));
   }
 }

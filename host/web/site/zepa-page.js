@@ -16,8 +16,8 @@
   const kFileLookMs = 300;
   // A touch key held down repeats, as a PC key does.
   const kRepeatDelayMs = 450, kRepeatEveryMs = 70;
-  // A swipe moves at least this far (CSS px), and a line of the picture's height per line scrolled.
-  const kSwipeMinPx = 24, kSwipeMostLines = 24;
+  // A swipe moves at least this far (CSS px).
+  const kSwipeMinPx = 24;
 
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
@@ -362,7 +362,8 @@
     });
   }
 
-  // A swipe up on the picture moves down through the page (Down), a swipe down up it.
+  // A swipe up on the picture turns to the next page (PgDn), a swipe down
+  // back (PgUp), as the finger moves paper.
   function swipes() {
     let start = null;
     view.addEventListener('pointerdown', (event) => {
@@ -373,10 +374,7 @@
       const dx = event.clientX - start.x, dy = event.clientY - start.y;
       start = null;
       startAudio();
-      if (Math.abs(dy) < kSwipeMinPx || Math.abs(dy) < Math.abs(dx)) return;
-      const line = view.getBoundingClientRect().height / 25;
-      const lines = Math.min(kSwipeMostLines, Math.max(1, Math.round(Math.abs(dy) / line)));
-      for (let i = 0; i < lines; i++) sendKey(dy < 0 ? 'ArrowDown' : 'ArrowUp', '');
+      if (Math.abs(dy) >= kSwipeMinPx && Math.abs(dy) >= Math.abs(dx)) sendKey(dy < 0 ? 'PageDown' : 'PageUp', '');
     });
     view.addEventListener('pointercancel', () => { start = null; });
   }
