@@ -1,5 +1,6 @@
 #include "host/launcher.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +26,29 @@ bool DisplayAvailable() {
 
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
+// Where no display answers, SDL falls back to its invisible offscreen (or
+// dummy) driver: a window nobody sees, running for ever. Such a driver
+// counts only when SDL_VIDEODRIVER asks for a driver by name.
+bool SdlShowsAWindow() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;  // the window host reports SDL's own error
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver ? driver : "";
+  const bool visible = name != "offscreen" && name != "dummy";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return visible;
+}
+
+int NoHost(const std::string& name) {
+  std::cerr << name
+            << ": no display and no terminal to run in (set DISPLAY, run it in a terminal, "
+               "or use zepa-run for scripted runs)\n";
+  return kNoHost;
+}
+
+bool KnownOption(std::string_view arg) { return arg == "--help" || arg == "-h" || arg == "--version"; }
+
 std::string_view WhatItIs(std::string_view name) {
   if (name == "zepamag") return "the ZEPA group's electronic magazine";
   if (name == "zepaapp") return "the ZEPA group's application generator";
@@ -40,6 +64,17 @@ LaunchRequest LaunchRequestOf(int argc, const char* const* argv) {
   if (arg == "--help" || arg == "-h") return LaunchRequest::kHelp;
   if (arg == "--version") return LaunchRequest::kVersion;
   return LaunchRequest::kBad;
+}
+
+std::string BadArgumentMessage(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i == 1 && KnownOption(arg)) continue;
+    if (arg.size() > 1 && arg[0] == '-' && !KnownOption(arg))
+      return "unknown option '" + std::string(arg) + "'";
+    return "unexpected argument '" + std::string(arg) + "'";
+  }
+  return "bad arguments";
 }
 
 void PrintUsage(std::ostream& out, const std::string& name) {
@@ -64,6 +99,7 @@ int LauncherMain(const std::string& name, int argc, const char* const* argv) {
     case LaunchRequest::kBad:
       break;
   }
+  std::cerr << name << ": " << BadArgumentMessage(argc, argv) << "\n";
   PrintUsage(std::cerr, name);
   return kBadArguments;
 }
@@ -76,18 +112,15 @@ int LaunchProgram(const std::string& name) {
   }
   const char* forced = std::getenv("ZEPA_HOST");
   const std::string_view host = forced ? forced : "";
-  if (host == "sdl") return RunInSdlWindow(name, *program);
+  if (host == "sdl") return SdlShowsAWindow() ? RunInSdlWindow(name, *program) : NoHost(name);
   if (host == "terminal") return RunInTerminal(name, *program);
   if (!host.empty()) {
     std::cerr << name << ": ZEPA_HOST must be sdl or terminal, not '" << host << "'\n";
     return kNoHost;
   }
-  if (DisplayAvailable()) return RunInSdlWindow(name, *program);
+  if (DisplayAvailable() && SdlShowsAWindow()) return RunInSdlWindow(name, *program);
   if (OnTerminal()) return RunInTerminal(name, *program);
-  std::cerr << name
-            << ": no display and no terminal to run in (set DISPLAY, run it in a terminal, "
-               "or use zepa-run for scripted runs)\n";
-  return kNoHost;
+  return NoHost(name);
 }
 
 }  // namespace zepa
