@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct DrawCase {
   std::string file;
   std::vector<Cell> expected;
 };
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
 
 class AnsiDraws : public testing::TestWithParam<DrawCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/ansi_art.h"
@@ -35,6 +36,7 @@ struct SauceCase {
   int data_type, file_type, tinfo1, tinfo2, tflags;
   const char* font_name;
 };
+void PrintTo(const SauceCase& c, std::ostream* out) { *out << c.name; }
 
 class ArtExportSauce : public testing::TestWithParam<SauceCase> {};
 

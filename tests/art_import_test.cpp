@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ struct BadFile {
   std::string bytes;
   const char* message;  // "byte N: ..." at least this
 };
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
 class ArtImportFaults : public ArtImport, public testing::WithParamInterface<BadFile> {};
 

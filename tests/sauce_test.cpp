@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zepa {
@@ -102,6 +103,7 @@ struct LieCase {
   std::size_t offset;  // of the fault, from the record's start
   const char* message_part;
 };
+void PrintTo(const LieCase& c, std::ostream* out) { *out << c.name; }
 
 class SauceLies : public testing::TestWithParam<LieCase> {};
 

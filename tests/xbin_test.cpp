@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct RunCase {
   std::string data;   // after a 4x2 header with the compress flag
   std::string cells;  // character, attribute pairs expected
 };
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
 class XBinRuns : public testing::TestWithParam<RunCase> {};
 
@@ -99,6 +101,7 @@ struct FaultCase {
   std::size_t offset;
   const char* message_part;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class XBinFaults : public testing::TestWithParam<FaultCase> {};
 
