@@ -61,7 +61,8 @@ art() {
 zepa_run zepamag mag.txt
 
 # The generator: the logo and its prompt, the position menu, each form as
-# it is first shown, the mailing instructions and the farewell.
+# it is first shown, the mailing instructions, and the farewell once its
+# pulses of light have settled (4.5 s): an XBin holds one palette.
 cat >app.txt <<SCRIPT
 wait 4000
 idle
@@ -156,7 +157,7 @@ idle
 wait 1500
 $(art ZA-MAIL "ZEPA AppGen mailing")
 key Enter
-wait 3000
+wait 4500
 $(art ZA-BYE "ZEPA AppGen farewell")
 end
 SCRIPT

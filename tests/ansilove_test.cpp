@@ -18,6 +18,7 @@
 #include "host/programs.h"
 #include "platform/frame_view.h"
 #include "platform/renderer.h"
+#include "platform/text_art.h"
 #include "tests/png_file.h"
 #include "tests/test_support.h"
 
@@ -142,6 +143,35 @@ TEST_F(Ansilove, DrawsTheGeneratorsScreensAsWeDo) {
        {"menu", "key Enter\nidle\nwait 200\n"},
        {"personal_form", "key Esc\nidle\ntype Zed Runner\n"}},
       [this](const std::string& name, const FrameCapture& frame) { ExpectViewerDrawsAsWe(name, frame); });
+}
+
+// What an art pack's XBin holds, as a frame: its cells, its font, its
+// palette in the DAC entries of the 16 text colours, no cursor.
+FrameCapture FrameOfXBin(const std::string& file) {
+  const TextArt art = ReadArtFile(file, ArtFormat::kXBin);
+  FrameCapture frame;
+  std::copy_n(art.cells.begin(), frame.text.size(), frame.text.begin());
+  std::copy_n(art.font.begin(), frame.font.size(), frame.font.begin());
+  for (int colour = 0; colour < 16; ++colour) {
+    for (int c = 0; c < 3; ++c)
+      frame.dac[TextColourToDacIndex(colour) * 3 + c] = (*art.palette)[colour * 3 + c];
+  }
+  frame.cursor_start = 0x20;  // off
+  return frame;
+}
+
+TEST_F(Ansilove, DrawsEveryScreenOfTheArtPackAsWeDo) {
+  const test::RunResult made =
+      test::RunCommand("ZEPA_RUN=" + std::string(ZEPA_BINARY_DIR) + "/host/zepa-run timeout 120 " +
+                       std::string(ZEPA_SOURCE_DIR) + "/docs/artpack.sh pack 2>&1");
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  int screens = 0;
+  for (const std::string& name : test::Entries("pack")) {
+    if (!name.ends_with(".XB")) continue;
+    ++screens;
+    ExpectViewerDrawsAsWe(name.substr(0, name.size() - 3), FrameOfXBin(test::ReadFile("pack/" + name)));
+  }
+  EXPECT_GT(screens, 0);
 }
 
 }  // namespace
