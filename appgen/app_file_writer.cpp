@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "appgen/answer_slots.h"
 #include "platform/attribute.h"
 #include "platform/cp437.h"
 #include "platform/file_service.h"
@@ -37,68 +38,6 @@ void OpeningBlock(Lines& out, const AppFileBlock& block) {
   out.emplace_back();
 }
 
-// An answer as a section line names it, and where the record keeps it.
-struct AnswerSlot {
-  std::string_view name;
-  const std::string& (*of)(const ApplicantRecord&);
-};
-
-#define ZEPA_ANSWER(member)                                                          \
-  {                                                                                  \
-#member, [](const ApplicantRecord& a) -> const std::string& { return a.member; } \
-  }
-#define ZEPA_LINE(name, member, i)                                                   \
-  {                                                                                  \
-    name, [](const ApplicantRecord& a) -> const std::string& { return a.member[i]; } \
-  }
-constexpr AnswerSlot kAnswers[] = {
-    ZEPA_ANSWER(handle),
-    ZEPA_ANSWER(handle_abbrev),
-    ZEPA_ANSWER(real_name),
-    ZEPA_ANSWER(mail_address),
-    ZEPA_ANSWER(voice_phone),
-    ZEPA_ANSWER(data_phone),
-    ZEPA_LINE("postal_address_1", postal_address, 0),
-    ZEPA_LINE("postal_address_2", postal_address, 1),
-    ZEPA_LINE("postal_address_3", postal_address, 2),
-    ZEPA_ANSWER(mod_software),
-    ZEPA_ANSWER(mod_kinds),
-    ZEPA_ANSWER(mod_coding_involved),
-    ZEPA_ANSWER(mod_coded_time),
-    ZEPA_ANSWER(modding_time),
-    ZEPA_ANSWER(best_mod),
-    ZEPA_ANSWER(mods_per_month),
-    ZEPA_ANSWER(mod_current_groups),
-    ZEPA_ANSWER(mod_past_groups),
-    ZEPA_ANSWER(text_art_style),
-    ZEPA_ANSWER(text_art_time),
-    ZEPA_ANSWER(text_art_two_days),
-    ZEPA_ANSWER(pixel_art_style),
-    ZEPA_ANSWER(pixel_art_time),
-    ZEPA_ANSWER(art_per_month),
-    ZEPA_ANSWER(art_current_groups),
-    ZEPA_ANSWER(art_past_groups),
-    ZEPA_ANSWER(code_languages),
-    ZEPA_ANSWER(coding_time),
-    ZEPA_ANSWER(loader_time),
-    ZEPA_LINE("best_code_1", best_code, 0),
-    ZEPA_LINE("best_code_2", best_code, 1),
-    ZEPA_LINE("best_code_3", best_code, 2),
-    ZEPA_LINE("best_code_4", best_code, 3),
-    ZEPA_LINE("best_code_5", best_code, 4),
-};
-#undef ZEPA_LINE
-#undef ZEPA_ANSWER
-
-// A name the sections' source uses but the record lacks is a fault of the
-// build, not of the applicant.
-const std::string& Answer(const ApplicantRecord& a, std::string_view name) {
-  for (const AnswerSlot& slot : kAnswers) {
-    if (slot.name == name) return slot.of(a);
-  }
-  throw std::logic_error("the application record has no answer " + std::string(name));
-}
-
 // The line with every "{name}" replaced by the answer. Answers are copied in
 // as typed: braces the applicant typed are never read as names.
 std::string FillIn(std::string_view text, const ApplicantRecord& a) {
@@ -106,7 +45,7 @@ std::string FillIn(std::string_view text, const ApplicantRecord& a) {
   for (std::size_t open; (open = text.find('{')) != std::string_view::npos;) {
     const std::size_t close = text.find('}', open);
     out += text.substr(0, open);
-    out += Answer(a, text.substr(open + 1, close - open - 1));
+    out += AnswerSlot(a, text.substr(open + 1, close - open - 1));
     text.remove_prefix(close + 1);
   }
   return out += text;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "appgen/answer_slots.h"
 #include "appgen/field_editor.h"
 #include "appgen/text_effects.h"
 #include "effects/crunch.h"
@@ -22,15 +23,21 @@ constexpr int kChosenColour = text_colour::kRed, kUnchosenColour = text_colour::
 constexpr int kHintColumn = 3, kHintRow = 11, kHintColour = text_colour::kCyan;
 constexpr int kHintFadeFirst = 0, kHintFadeLast = 3;
 
-// The artist form's first row holds the medium boxes; each box's dot is its mark.
+// The modder's questions asked only after a yes to coding, as the forms source groups them.
+constexpr std::string_view kIfCodingGroup = "if-coding";
+
+// The artist form's first row holds the medium boxes; each box's dot is its
+// mark. Ansi and askii share the text-art questions, vga and rip the
+// pixel-art ones.
 struct Medium {
   std::string_view answer;
   std::uint8_t ApplicantRecord::*toggle;
+  std::string_view questions;  // the group asked when the medium is chosen
 };
-constexpr std::array<Medium, 4> kMediums{{{"medium_ansi", &ApplicantRecord::medium_ansi},
-                                          {"medium_askii", &ApplicantRecord::medium_askii},
-                                          {"medium_vga", &ApplicantRecord::medium_vga},
-                                          {"medium_rip", &ApplicantRecord::medium_rip}}};
+constexpr std::array<Medium, 4> kMediums{{{"medium_ansi", &ApplicantRecord::medium_ansi, "text-art"},
+                                          {"medium_askii", &ApplicantRecord::medium_askii, "text-art"},
+                                          {"medium_vga", &ApplicantRecord::medium_vga, "pixel-art"},
+                                          {"medium_rip", &ApplicantRecord::medium_rip, "pixel-art"}}};
 // What LastKey holds between two toggle steps and after a toggle: a key that
 // neither toggles nor ends a step.
 constexpr std::uint8_t kNeutralKey = 'a';
@@ -52,10 +59,16 @@ const AnswerField& Field(const Form& form, std::string_view answer) {
   throw std::logic_error("the forms have no field for " + std::string(answer));
 }
 
-void Ask(Pc m, GeneratorState& s, const Form& form, std::string_view answer_name, std::string& answer) {
-  const AnswerField& field = Field(form, answer_name);
+void Ask(Pc m, GeneratorState& s, const AnswerField& field) {
   m.console().GotoXY(field.column, field.row);
-  EditField(m, s.insert_mode, answer, field.length);
+  EditField(m, s.insert_mode, AnswerSlot(s.applicant, field.answer), field.length);
+}
+
+// Asks the form's fields of the group, in the order the source gives them.
+void AskGroup(Pc m, GeneratorState& s, const Form& form, std::string_view group) {
+  for (const AnswerField& field : form.fields) {
+    if (field.group == group) Ask(m, s, field);
+  }
 }
 
 // Header, hint and prompt lines of a form, then the cursor on its first field.
@@ -75,37 +88,25 @@ void HeaderAndHint(Pc m, GeneratorState& s, const Header& header, std::string_vi
 void PersonalForm(Pc m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, f.header, s.hints.personal);
   BeginQuestions(m, f);
-  ApplicantRecord& a = s.applicant;
-  Ask(m, s, f, "handle", a.handle);
-  Ask(m, s, f, "handle_abbrev", a.handle_abbrev);
-  Ask(m, s, f, "real_name", a.real_name);
-  Ask(m, s, f, "mail_address", a.mail_address);
-  Ask(m, s, f, "voice_phone", a.voice_phone);
-  Ask(m, s, f, "data_phone", a.data_phone);
-  Ask(m, s, f, "postal_address_1", a.postal_address[0]);
-  Ask(m, s, f, "postal_address_2", a.postal_address[1]);
-  Ask(m, s, f, "postal_address_3", a.postal_address[2]);
+  AskGroup(m, s, f, "");
   HideCursor(m.video());
   WipeRows(m, kFormFirstRow, kPersonalLastRow);
 }
 
+// The questions before the coding ones, then those after a yes to coding
+// (which adds the coder form), then the rest.
 void ModderForm(Pc m, GeneratorState& s, const Form& f) {
   HeaderAndHint(m, s, f.header, s.hints.modder);
   BeginQuestions(m, f);
-  ApplicantRecord& a = s.applicant;
-  Ask(m, s, f, "mod_software", a.mod_software);
-  Ask(m, s, f, "mod_kinds", a.mod_kinds);
-  Ask(m, s, f, "mod_coding_involved", a.mod_coding_involved);
-  if (CodingInvolved(a)) {
-    if (s.positions.coder_wanted == kOff) s.positions.coder_wanted = kOn;
-    Ask(m, s, f, "mod_coded_time", a.mod_coded_time);
+  auto field = f.fields.begin();
+  for (; field != f.fields.end() && field->group != kIfCodingGroup; ++field) Ask(m, s, *field);
+  const bool coding = CodingInvolved(s.applicant);
+  if (coding && s.positions.coder_wanted == kOff) s.positions.coder_wanted = kOn;
+  for (; field != f.fields.end() && field->group == kIfCodingGroup; ++field) {
+    if (coding) Ask(m, s, *field);
   }
   m.console().TextColor(kAnswerColour);
-  Ask(m, s, f, "modding_time", a.modding_time);
-  Ask(m, s, f, "best_mod", a.best_mod);
-  Ask(m, s, f, "mods_per_month", a.mods_per_month);
-  Ask(m, s, f, "mod_current_groups", a.mod_current_groups);
-  Ask(m, s, f, "mod_past_groups", a.mod_past_groups);
+  for (; field != f.fields.end(); ++field) Ask(m, s, *field);
   HideCursor(m.video());
 }
 
@@ -147,20 +148,6 @@ void ChooseMediums(Pc m, GeneratorState& s, const Form& f) {
   }
 }
 
-void TextArtQuestions(Pc m, GeneratorState& s, const Form& f) {
-  ApplicantRecord& a = s.applicant;
-  Ask(m, s, f, "text_art_style", a.text_art_style);
-  Ask(m, s, f, "text_art_time", a.text_art_time);
-  Ask(m, s, f, "text_art_two_days", a.text_art_two_days);
-}
-
-void PixelArtQuestions(Pc m, GeneratorState& s, const Form& f) {
-  ApplicantRecord& a = s.applicant;
-  Ask(m, s, f, "pixel_art_style", a.pixel_art_style);
-  Ask(m, s, f, "pixel_art_time", a.pixel_art_time);
-  Ask(m, s, f, "art_per_month", a.art_per_month);
-}
-
 void ArtistForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, f.header, s.hints.mediums);
@@ -169,15 +156,11 @@ void ArtistForm(Pc m, GeneratorState& s, const Form& f) {
   ShowHint(m, s.palette, s.hints.artist);
   // The answers stay in the hint's cyan: no colour is set for them.
   ToggleCursor(m.video());
-  const ApplicantRecord& a = s.applicant;
-  // Ansi and askii share their questions, as do vga and rip: a second
-  // medium of a group edits the first one's answers again.
-  if (a.medium_ansi == kOn) TextArtQuestions(m, s, f);
-  if (a.medium_askii == kOn) TextArtQuestions(m, s, f);
-  if (a.medium_vga == kOn) PixelArtQuestions(m, s, f);
-  if (a.medium_rip == kOn) PixelArtQuestions(m, s, f);
-  Ask(m, s, f, "art_current_groups", s.applicant.art_current_groups);
-  Ask(m, s, f, "art_past_groups", s.applicant.art_past_groups);
+  // A second medium of a kind edits the first one's answers again.
+  for (const Medium& medium : kMediums) {
+    if (s.applicant.*medium.toggle == kOn) AskGroup(m, s, f, medium.questions);
+  }
+  AskGroup(m, s, f, "");
   HideCursor(m.video());
 }
 
@@ -185,15 +168,7 @@ void CoderForm(Pc m, GeneratorState& s, const Form& f) {
   WipeRows(m, kFormFirstRow, kFormLastRow);
   HeaderAndHint(m, s, f.header, s.hints.coder);
   BeginQuestions(m, f);
-  ApplicantRecord& a = s.applicant;
-  Ask(m, s, f, "code_languages", a.code_languages);
-  Ask(m, s, f, "coding_time", a.coding_time);
-  Ask(m, s, f, "loader_time", a.loader_time);
-  Ask(m, s, f, "best_code_1", a.best_code[0]);
-  Ask(m, s, f, "best_code_2", a.best_code[1]);
-  Ask(m, s, f, "best_code_3", a.best_code[2]);
-  Ask(m, s, f, "best_code_4", a.best_code[3]);
-  Ask(m, s, f, "best_code_5", a.best_code[4]);
+  AskGroup(m, s, f, "");
   HideCursor(m.video());
 }
 

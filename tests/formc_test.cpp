@@ -49,12 +49,13 @@ TEST_F(FormcTest, FieldsAreTheDotsAfterAColonOrALineOfDots) {
   };
   const Case cases[] = {
       {"dots after the question", "prompt 25 14 handle |[{handle}....:......................]|",
-       "{37, 14, 22, std::string_view(\"handle\", 6)}"},
+       "{37, 14, 22, std::string_view(\"handle\", 6), std::string_view(\"\", 0)}"},
       {"braces take no cells", "prompt 5 16 x |[{Any}{ Coding}?:.]|",
-       "{18, 16, 1, std::string_view(\"x\", 1)}"},
-      {"a line of dots alone", "prompt 5 21 best |[......]|", "{6, 21, 6, std::string_view(\"best\", 4)}"},
+       "{18, 16, 1, std::string_view(\"x\", 1), std::string_view(\"\", 0)}"},
+      {"a line of dots alone", "prompt 5 21 best |[......]|",
+       "{6, 21, 6, std::string_view(\"best\", 4), std::string_view(\"\", 0)}"},
       {"one answer for each field in order", "prompt 11 14 a b |[{A}:.][{B}:..]|",
-       "{19, 14, 2, std::string_view(\"b\", 1)}"},
+       "{19, 14, 2, std::string_view(\"b\", 1), std::string_view(\"\", 0)}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,8 @@
 //   hint |TEXT|                  the form's hint
 //   toggle-hint |TEXT|           the hint shown while the form's toggles are set
 //   prompt COL ROW [ANSWER...] |TEXT|
+//   group [NAME]                 the fields of the prompts after it belong to group
+//                                NAME (asked again as a whole), or to none
 // A header's left bracket stands at COL, ROW and its right one after the
 // text; the text slides out of the bracket named first, in COLOUR.
 // A prompt line stands at column COL, row ROW; its question words are between
@@ -46,7 +48,7 @@ constexpr std::array<std::string_view, 4> kFormNames = {"personal", "modder", "a
 
 struct Field {
   int column, row, length;
-  std::string answer;
+  std::string answer, group;
 };
 
 struct Prompt {
@@ -66,6 +68,7 @@ struct FormSource {
   std::string hint, toggle_hint;
   std::vector<Prompt> prompts;
   std::vector<Field> fields;
+  std::string group;  // of the prompts being read
 };
 
 // The text between the line's first and last '|', mapped to code page 437.
@@ -138,7 +141,7 @@ void ParsePrompt(std::string_view rest, FormSource& form, std::size_t line_numbe
     for (const Field& f : form.fields) {
       if (f.answer == answer) throw SourceError{line_number, "answer '" + answer + "' has a field already"};
     }
-    form.fields.push_back({runs[i].first, prompt.row, runs[i].second, answer});
+    form.fields.push_back({runs[i].first, prompt.row, runs[i].second, answer, form.group});
   }
   form.prompts.push_back(std::move(prompt));
 }
@@ -206,6 +209,10 @@ Questionnaire ParseForms(const std::vector<std::string>& lines) {
       current->hint = FramedText(rest, line_number);
     } else if (keyword == "toggle-hint") {
       current->toggle_hint = FramedText(rest, line_number);
+    } else if (keyword == "group") {
+      const auto words = SplitWords(rest);
+      if (words.size() > 1) throw SourceError{line_number, "group needs one name or none"};
+      current->group = words.empty() ? std::string() : std::string(words[0]);
     } else if (keyword == "prompt") {
       ParsePrompt(rest, *current, line_number);
     } else {
@@ -241,8 +248,8 @@ std::string Generate(const Questionnaire& q) {
     if (forms[i].fields.empty()) continue;
     out << "const AnswerField " << kFormNames[i] << "_fields[] = {\n";
     for (const Field& f : forms[i].fields) {
-      out << "    {" << f.column << ", " << f.row << ", " << f.length << ", " << ViewLiteral(f.answer)
-          << "},\n";
+      out << "    {" << f.column << ", " << f.row << ", " << f.length << ", " << ViewLiteral(f.answer) << ", "
+          << ViewLiteral(f.group) << "},\n";
     }
     out << "};\n";
   }

@@ -14,10 +14,11 @@ struct PromptLine {
 };
 
 // A dotted field of a prompt line: where typing starts, how many characters
-// fit, and the answer it holds.
+// fit, the answer it holds, and the group of questions it belongs to (asked
+// again as a whole; empty for none).
 struct AnswerField {
   int column, row, length;
-  std::string_view answer;
+  std::string_view answer, group;
 };
 
 // A header in brackets over a form: the left bracket's cell, the right one
