@@ -11,31 +11,13 @@ namespace zepa {
 namespace {
 
 constexpr std::array<NamedKey, 25> kNamedKeys{{
-    {"Enter", {scan::kEnter, key_char::kEnter}},
-    {"Esc", {scan::kEsc, key_char::kEsc}},
-    {"Space", {scan::kSpace, key_char::kSpace}},
-    {"Backspace", {scan::kBackspace, key_char::kBackspace}},
-    {"Tab", {scan::kTab, key_char::kTab}},
-    {"Up", {scan::kUp, 0}},
-    {"Down", {scan::kDown, 0}},
-    {"Left", {scan::kLeft, 0}},
-    {"Right", {scan::kRight, 0}},
-    {"Home", {scan::kHome, 0}},
-    {"End", {scan::kEnd, 0}},
-    {"PgUp", {scan::kPgUp, 0}},
-    {"PgDn", {scan::kPgDn, 0}},
-    {"Ins", {scan::kIns, 0}},
-    {"Del", {scan::kDel, 0}},
-    {"F1", {scan::kF1, 0}},
-    {"F2", {scan::kF2, 0}},
-    {"F3", {scan::kF3, 0}},
-    {"F4", {scan::kF4, 0}},
-    {"F5", {scan::kF5, 0}},
-    {"F6", {scan::kF6, 0}},
-    {"F7", {scan::kF7, 0}},
-    {"F8", {scan::kF8, 0}},
-    {"F9", {scan::kF9, 0}},
-    {"F10", {scan::kF10, 0}},
+    {"Enter", key::kEnter}, {"Esc", key::kEsc},   {"Space", key::kSpace}, {"Backspace", key::kBackspace},
+    {"Tab", key::kTab},     {"Up", key::kUp},     {"Down", key::kDown},   {"Left", key::kLeft},
+    {"Right", key::kRight}, {"Home", key::kHome}, {"End", key::kEnd},     {"PgUp", key::kPgUp},
+    {"PgDn", key::kPgDn},   {"Ins", key::kIns},   {"Del", key::kDel},     {"F1", key::kF1},
+    {"F2", key::kF2},       {"F3", key::kF3},     {"F4", key::kF4},       {"F5", key::kF5},
+    {"F6", key::kF6},       {"F7", key::kF7},     {"F8", key::kF8},       {"F9", key::kF9},
+    {"F10", key::kF10},
 }};
 
 // Each row of character keys, unshifted and shifted, with the scan code of

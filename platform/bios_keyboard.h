@@ -32,6 +32,20 @@ namespace key_char {
 inline constexpr std::uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
 }  // namespace key_char
 
+// The keystrokes of the keys known by name: a control code and its key's
+// scan code, or character 0 and the scan code for the keys that type nothing.
+namespace key {
+inline constexpr Keystroke kEnter{scan::kEnter, key_char::kEnter}, kEsc{scan::kEsc, key_char::kEsc},
+    kSpace{scan::kSpace, key_char::kSpace}, kBackspace{scan::kBackspace, key_char::kBackspace},
+    kTab{scan::kTab, key_char::kTab};
+inline constexpr Keystroke kUp{scan::kUp, 0}, kDown{scan::kDown, 0}, kLeft{scan::kLeft, 0},
+    kRight{scan::kRight, 0}, kHome{scan::kHome, 0}, kEnd{scan::kEnd, 0}, kPgUp{scan::kPgUp, 0},
+    kPgDn{scan::kPgDn, 0}, kIns{scan::kIns, 0}, kDel{scan::kDel, 0};
+inline constexpr Keystroke kF1{scan::kF1, 0}, kF2{scan::kF2, 0}, kF3{scan::kF3, 0}, kF4{scan::kF4, 0},
+    kF5{scan::kF5, 0}, kF6{scan::kF6, 0}, kF7{scan::kF7, 0}, kF8{scan::kF8, 0}, kF9{scan::kF9, 0},
+    kF10{scan::kF10, 0};
+}  // namespace key
+
 // Shift+Tab, the back-tab: character 0 with the Tab key's scan code.
 inline constexpr Keystroke kBackTab{scan::kTab, 0};
 

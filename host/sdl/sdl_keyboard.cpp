@@ -1,8 +1,8 @@
 #include "host/sdl/sdl_keyboard.h"
 
 #include <array>
-#include <string>
 
+#include "host/base/key_table.h"
 #include "platform/bios_keyboard.h"
 #include "platform/cp437.h"
 
@@ -10,35 +10,34 @@ namespace zepa {
 
 namespace {
 
-struct KeyEntry {
-  SDL_Keycode key;
-  std::string_view name;  // of the keystroke, in the platform's table
-};
+using Binding = KeyBinding<SDL_Keycode>;
 
-constexpr std::array kKeyTable = {
-    KeyEntry{SDLK_RETURN, "Enter"},  KeyEntry{SDLK_KP_ENTER, "Enter"},
-    KeyEntry{SDLK_ESCAPE, "Esc"},    KeyEntry{SDLK_BACKSPACE, "Backspace"},
-    KeyEntry{SDLK_TAB, "Tab"},       KeyEntry{SDLK_UP, "Up"},
-    KeyEntry{SDLK_DOWN, "Down"},     KeyEntry{SDLK_LEFT, "Left"},
-    KeyEntry{SDLK_RIGHT, "Right"},   KeyEntry{SDLK_HOME, "Home"},
-    KeyEntry{SDLK_END, "End"},       KeyEntry{SDLK_PAGEUP, "PgUp"},
-    KeyEntry{SDLK_PAGEDOWN, "PgDn"}, KeyEntry{SDLK_INSERT, "Ins"},
-    KeyEntry{SDLK_DELETE, "Del"},    KeyEntry{SDLK_F1, "F1"},
-    KeyEntry{SDLK_F2, "F2"},         KeyEntry{SDLK_F3, "F3"},
-    KeyEntry{SDLK_F4, "F4"},         KeyEntry{SDLK_F5, "F5"},
-    KeyEntry{SDLK_F6, "F6"},         KeyEntry{SDLK_F7, "F7"},
-    KeyEntry{SDLK_F8, "F8"},         KeyEntry{SDLK_F9, "F9"},
-    KeyEntry{SDLK_F10, "F10"},
+constexpr std::array kSdlKeys = {
+    Binding{SDLK_RETURN, PcKey::kEnter},  Binding{SDLK_KP_ENTER, PcKey::kEnter},
+    Binding{SDLK_ESCAPE, PcKey::kEsc},    Binding{SDLK_BACKSPACE, PcKey::kBackspace},
+    Binding{SDLK_TAB, PcKey::kTab},       Binding{SDLK_UP, PcKey::kUp},
+    Binding{SDLK_DOWN, PcKey::kDown},     Binding{SDLK_LEFT, PcKey::kLeft},
+    Binding{SDLK_RIGHT, PcKey::kRight},   Binding{SDLK_HOME, PcKey::kHome},
+    Binding{SDLK_END, PcKey::kEnd},       Binding{SDLK_PAGEUP, PcKey::kPgUp},
+    Binding{SDLK_PAGEDOWN, PcKey::kPgDn}, Binding{SDLK_INSERT, PcKey::kIns},
+    Binding{SDLK_DELETE, PcKey::kDel},    Binding{SDLK_F1, PcKey::kF1},
+    Binding{SDLK_F2, PcKey::kF2},         Binding{SDLK_F3, PcKey::kF3},
+    Binding{SDLK_F4, PcKey::kF4},         Binding{SDLK_F5, PcKey::kF5},
+    Binding{SDLK_F6, PcKey::kF6},         Binding{SDLK_F7, PcKey::kF7},
+    Binding{SDLK_F8, PcKey::kF8},         Binding{SDLK_F9, PcKey::kF9},
+    Binding{SDLK_F10, PcKey::kF10},
 };
 
 bool Held(Uint16 modifiers, Uint16 which) { return (modifiers & which) != 0; }
 
-// Ctrl with a letter gives the control character 1-26 and the letter's scan
-// code; text input never reports it, so the key event must.
-std::optional<Keystroke> ControlLetter(SDL_Keycode key) {
+KeyModifiers ModifiersOf(Uint16 modifiers) {
+  return {Held(modifiers, KMOD_CTRL), Held(modifiers, KMOD_ALT), Held(modifiers, KMOD_SHIFT)};
+}
+
+// SDL's keycode of a letter key is the letter where the layout puts it.
+std::optional<char> LetterOf(SDL_Keycode key) {
   if (key < SDLK_a || key > SDLK_z) return std::nullopt;
-  return Keystroke{ScanOfCharacter(static_cast<std::uint8_t>(key)),
-                   static_cast<std::uint8_t>(key - SDLK_a + 1)};
+  return static_cast<char>(key);
 }
 
 // Decodes one UTF-8 character at `at`; U+FFFD for a malformed sequence.
@@ -51,12 +50,7 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
 }  // namespace
 
 std::optional<Keystroke> KeystrokeOfKey(SDL_Keycode key, Uint16 modifiers) {
-  if (key == SDLK_TAB && Held(modifiers, KMOD_SHIFT)) return kBackTab;
-  for (const KeyEntry& entry : kKeyTable) {
-    if (entry.key == key) return KeystrokeByName(entry.name);
-  }
-  if (Held(modifiers, KMOD_CTRL) && !Held(modifiers, KMOD_ALT)) return ControlLetter(key);
-  return std::nullopt;
+  return KeystrokeOfPress(PcKeyOf(kSdlKeys, key), LetterOf(key), ModifiersOf(modifiers));
 }
 
 HostAction HostActionOfKey(SDL_Keycode key, Uint16 modifiers) {

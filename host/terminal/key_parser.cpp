@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "host/base/key_table.h"
 #include "platform/bios_keyboard.h"
 
 namespace zepa {
@@ -14,69 +15,35 @@ constexpr std::uint8_t kCtrlC = 0x03;
 // Longer than any key sequence; a run past it is noise and is dropped.
 constexpr std::size_t kMaxSequenceBytes = 32;
 
-std::optional<Keystroke> Named(std::string_view name) { return KeystrokeByName(name); }
+Keystroke Key(PcKey key) { return KeystrokeOf(key); }
 
 // CSI <n> ~ : the editing block and the function keys.
 std::optional<Keystroke> TildeKey(int number) {
-  struct Entry {
-    int number;
-    std::string_view name;
+  static constexpr std::array kTilde = {
+      KeyBinding<int>{1, PcKey::kHome}, KeyBinding<int>{2, PcKey::kIns},  KeyBinding<int>{3, PcKey::kDel},
+      KeyBinding<int>{4, PcKey::kEnd},  KeyBinding<int>{5, PcKey::kPgUp}, KeyBinding<int>{6, PcKey::kPgDn},
+      KeyBinding<int>{7, PcKey::kHome}, KeyBinding<int>{8, PcKey::kEnd},  KeyBinding<int>{11, PcKey::kF1},
+      KeyBinding<int>{12, PcKey::kF2},  KeyBinding<int>{13, PcKey::kF3},  KeyBinding<int>{14, PcKey::kF4},
+      KeyBinding<int>{15, PcKey::kF5},  KeyBinding<int>{17, PcKey::kF6},  KeyBinding<int>{18, PcKey::kF7},
+      KeyBinding<int>{19, PcKey::kF8},  KeyBinding<int>{20, PcKey::kF9},  KeyBinding<int>{21, PcKey::kF10},
   };
-  static constexpr std::array<Entry, 18> kTilde{{
-      {1, "Home"},
-      {2, "Ins"},
-      {3, "Del"},
-      {4, "End"},
-      {5, "PgUp"},
-      {6, "PgDn"},
-      {7, "Home"},
-      {8, "End"},
-      {11, "F1"},
-      {12, "F2"},
-      {13, "F3"},
-      {14, "F4"},
-      {15, "F5"},
-      {17, "F6"},
-      {18, "F7"},
-      {19, "F8"},
-      {20, "F9"},
-      {21, "F10"},
-  }};
-  for (const Entry& entry : kTilde) {
-    if (entry.number == number) return Named(entry.name);
-  }
+  if (const std::optional<PcKey> key = PcKeyOf(kTilde, number)) return Key(*key);
   return std::nullopt;
 }
 
 // The final letter of CSI 1;<mod> X or SS3 X. Modifiers are read past: the
 // programs know only the plain keys.
 std::optional<Keystroke> LetterKey(char letter) {
-  switch (letter) {
-    case 'A':
-      return Named("Up");
-    case 'B':
-      return Named("Down");
-    case 'C':
-      return Named("Right");
-    case 'D':
-      return Named("Left");
-    case 'H':
-      return Named("Home");
-    case 'F':
-      return Named("End");
-    case 'P':
-      return Named("F1");
-    case 'Q':
-      return Named("F2");
-    case 'R':
-      return Named("F3");
-    case 'S':
-      return Named("F4");
-    case 'Z':
-      return kBackTab;
-    default:
-      return std::nullopt;
-  }
+  static constexpr std::array kLetters = {
+      KeyBinding<char>{'A', PcKey::kUp},    KeyBinding<char>{'B', PcKey::kDown},
+      KeyBinding<char>{'C', PcKey::kRight}, KeyBinding<char>{'D', PcKey::kLeft},
+      KeyBinding<char>{'H', PcKey::kHome},  KeyBinding<char>{'F', PcKey::kEnd},
+      KeyBinding<char>{'P', PcKey::kF1},    KeyBinding<char>{'Q', PcKey::kF2},
+      KeyBinding<char>{'R', PcKey::kF3},    KeyBinding<char>{'S', PcKey::kF4},
+  };
+  if (letter == 'Z') return kBackTab;
+  if (const std::optional<PcKey> key = PcKeyOf(kLetters, letter)) return Key(*key);
+  return std::nullopt;
 }
 
 bool IsParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -109,7 +76,7 @@ std::optional<Keystroke> DecodeCsi(std::string_view params, std::string_view int
 }
 
 std::optional<Keystroke> DecodeSs3(char final) {
-  if (final == 'M') return Named("Enter");  // keypad Enter in application mode
+  if (final == 'M') return Key(PcKey::kEnter);  // keypad Enter in application mode
   if (final == 'Z') return std::nullopt;
   return LetterKey(final);
 }
@@ -117,8 +84,7 @@ std::optional<Keystroke> DecodeSs3(char final) {
 // The Linux console's F1-F5: ESC [ [ A .. E.
 std::optional<Keystroke> DecodeLinuxFunction(char letter) {
   if (letter < 'A' || letter > 'E') return std::nullopt;
-  const char name[] = {'F', static_cast<char>('1' + (letter - 'A')), 0};
-  return Named(name);
+  return Key(static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (letter - 'A')));
 }
 
 void Emit(std::optional<Keystroke> key, std::vector<KeyEvent>& out) {
@@ -145,7 +111,7 @@ void KeyParser::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<Ke
 
 void KeyParser::Expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (!Waiting() || now_ms < DeadlineMs()) return;
-  if (pending_.size() == 1 && static_cast<std::uint8_t>(pending_[0]) == kEsc) Emit(Named("Esc"), out);
+  if (pending_.size() == 1 && static_cast<std::uint8_t>(pending_[0]) == kEsc) Emit(Key(PcKey::kEsc), out);
   pending_.clear();
 }
 
@@ -161,7 +127,7 @@ std::size_t KeyParser::ParsePending(std::vector<KeyEvent>& out) {
     } else if (lead < 0x20 || lead == 0x7F) {
       ParseControl(lead, out);
     } else {
-      Emit(Named(std::string_view(pending_.data(), 1)), out);
+      Emit(KeystrokeOfTyped(std::string_view(pending_.data(), 1)), out);
     }
     if (used == 0) break;
     pending_.erase(0, used);
@@ -175,7 +141,7 @@ std::size_t KeyParser::ParseEscape(std::vector<KeyEvent>& out) {
   if (p.size() < 2) return 0;
   const auto kind = static_cast<std::uint8_t>(p[1]);
   if (kind == kEsc) {
-    Emit(Named("Esc"), out);  // Esc, then whatever the second one starts
+    Emit(Key(PcKey::kEsc), out);  // Esc, then whatever the second one starts
     return 1;
   }
   if (kind != '[' && kind != 'O') {
@@ -214,7 +180,7 @@ std::size_t KeyParser::ParseUtf8(std::vector<KeyEvent>& out) {
     if ((static_cast<std::uint8_t>(p[k]) & 0xC0) != 0x80) return k;  // broken: drop, read on
   }
   // Characters the code page has no glyph for are dropped.
-  Emit(Named(p.substr(0, static_cast<std::size_t>(length))), out);
+  Emit(KeystrokeOfTyped(p.substr(0, static_cast<std::size_t>(length))), out);
   return static_cast<std::size_t>(length);
 }
 
@@ -225,24 +191,20 @@ void KeyParser::ParseControl(std::uint8_t byte, std::vector<KeyEvent>& out) {
       return;
     case 13:
     case 10:
-      Emit(Named("Enter"), out);
+      Emit(Key(PcKey::kEnter), out);
       return;
     case 127:
     case 8:
-      Emit(Named("Backspace"), out);
+      Emit(Key(PcKey::kBackspace), out);
       return;
     case 9:
-      Emit(Named("Tab"), out);
+      Emit(Key(PcKey::kTab), out);
       return;
     default:
       break;
   }
-  if (byte >= 1 && byte <= 26) {
-    // Ctrl with a letter: the letter's scan code and the control character.
-    const char letter[] = {static_cast<char>('a' + byte - 1), 0};
-    std::optional<Keystroke> key = Named(letter);
-    if (key) Emit(Keystroke{key->scan, byte}, out);
-  }
+  // Ctrl with a letter: the terminal sends the control character itself.
+  if (byte >= 1 && byte <= 26) Emit(ControlLetter(static_cast<char>('a' + byte - 1)), out);
 }
 
 }  // namespace zepa

@@ -8,36 +8,34 @@ namespace zepa {
 
 namespace {
 
-struct BrowserKey {
-  std::string_view browser;  // KeyboardEvent.key
-  std::string_view pc;       // the keystroke table's name
-};
+using Binding = KeyBinding<std::string_view>;
 
+// By KeyboardEvent.key.
 constexpr std::array kBrowserKeys = {
-    BrowserKey{"Enter", "Enter"},
-    BrowserKey{"Escape", "Esc"},
-    BrowserKey{"Backspace", "Backspace"},
-    BrowserKey{"Tab", "Tab"},
-    BrowserKey{"ArrowUp", "Up"},
-    BrowserKey{"ArrowDown", "Down"},
-    BrowserKey{"ArrowLeft", "Left"},
-    BrowserKey{"ArrowRight", "Right"},
-    BrowserKey{"Home", "Home"},
-    BrowserKey{"End", "End"},
-    BrowserKey{"PageUp", "PgUp"},
-    BrowserKey{"PageDown", "PgDn"},
-    BrowserKey{"Insert", "Ins"},
-    BrowserKey{"Delete", "Del"},
-    BrowserKey{"F1", "F1"},
-    BrowserKey{"F2", "F2"},
-    BrowserKey{"F3", "F3"},
-    BrowserKey{"F4", "F4"},
-    BrowserKey{"F5", "F5"},
-    BrowserKey{"F6", "F6"},
-    BrowserKey{"F7", "F7"},
-    BrowserKey{"F8", "F8"},
-    BrowserKey{"F9", "F9"},
-    BrowserKey{"F10", "F10"},
+    Binding{"Enter", PcKey::kEnter},
+    Binding{"Escape", PcKey::kEsc},
+    Binding{"Backspace", PcKey::kBackspace},
+    Binding{"Tab", PcKey::kTab},
+    Binding{"ArrowUp", PcKey::kUp},
+    Binding{"ArrowDown", PcKey::kDown},
+    Binding{"ArrowLeft", PcKey::kLeft},
+    Binding{"ArrowRight", PcKey::kRight},
+    Binding{"Home", PcKey::kHome},
+    Binding{"End", PcKey::kEnd},
+    Binding{"PageUp", PcKey::kPgUp},
+    Binding{"PageDown", PcKey::kPgDn},
+    Binding{"Insert", PcKey::kIns},
+    Binding{"Delete", PcKey::kDel},
+    Binding{"F1", PcKey::kF1},
+    Binding{"F2", PcKey::kF2},
+    Binding{"F3", PcKey::kF3},
+    Binding{"F4", PcKey::kF4},
+    Binding{"F5", PcKey::kF5},
+    Binding{"F6", PcKey::kF6},
+    Binding{"F7", PcKey::kF7},
+    Binding{"F8", PcKey::kF8},
+    Binding{"F9", PcKey::kF9},
+    Binding{"F10", PcKey::kF10},
 };
 
 WebKey Stroke(Keystroke stroke) { return {WebKeyAction::kKeystroke, stroke}; }
@@ -61,14 +59,6 @@ std::optional<char> LetterOf(std::string_view key, std::string_view code) {
   return std::nullopt;
 }
 
-// Ctrl with a letter gives the control character 1-26 and the letter's scan code.
-std::optional<Keystroke> ControlLetter(std::string_view key, std::string_view code) {
-  const std::optional<char> letter = LetterOf(key, code);
-  if (!letter) return std::nullopt;
-  return Keystroke{ScanOfCharacter(static_cast<std::uint8_t>(*letter)),
-                   static_cast<std::uint8_t>(*letter - 'a' + 1)};
-}
-
 // A printable key: KeyboardEvent.key is the one character it types.
 std::optional<Keystroke> TypedCharacter(std::string_view key) {
   const auto lead = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -76,7 +66,7 @@ std::optional<Keystroke> TypedCharacter(std::string_view key) {
   // Named keys ("Shift", "Dead", "Unidentified") are words, not one character.
   const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (key.size() != length) return std::nullopt;
-  return KeystrokeByName(key);
+  return KeystrokeOfTyped(key);
 }
 
 }  // namespace
@@ -84,14 +74,11 @@ std::optional<Keystroke> TypedCharacter(std::string_view key) {
 WebKey KeyOfBrowserEvent(std::string_view key, std::string_view code, KeyModifiers modifiers) {
   if (const WebKeyAction action = HostActionOf(key, code, modifiers); action != WebKeyAction::kNone)
     return Host(action);
-  if (key == "Tab" && modifiers.shift) return Stroke(kBackTab);
-  for (const BrowserKey& named : kBrowserKeys) {
-    if (named.browser == key) return Stroke(*KeystrokeByName(named.pc));
-  }
-  if (modifiers.ctrl && !modifiers.alt) {
-    if (const std::optional<Keystroke> control = ControlLetter(key, code)) return Stroke(*control);
-    return {};
-  }
+  if (const std::optional<Keystroke> press =
+          KeystrokeOfPress(PcKeyOf(kBrowserKeys, key), LetterOf(key, code), modifiers))
+    return Stroke(*press);
+  // Ctrl with anything but a letter types nothing.
+  if (modifiers.ctrl && !modifiers.alt) return {};
   // Alt types nothing on a PC; AltGr (Ctrl+Alt in browsers) does.
   if (modifiers.alt && !modifiers.ctrl) return {};
   if (const std::optional<Keystroke> typed = TypedCharacter(key)) return Stroke(*typed);

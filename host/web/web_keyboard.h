@@ -4,6 +4,7 @@
 // KeyboardEvent does (`key` and `code`), so the mapping is checked natively.
 #include <string_view>
 
+#include "host/base/key_table.h"
 #include "platform/bios_keyboard.h"
 
 namespace zepa {
@@ -19,12 +20,6 @@ enum class WebKeyAction {
 struct WebKey {
   WebKeyAction action = WebKeyAction::kNone;
   Keystroke stroke;  // with kKeystroke
-};
-
-struct KeyModifiers {
-  bool ctrl = false;
-  bool alt = false;
-  bool shift = false;
 };
 
 WebKey KeyOfBrowserEvent(std::string_view key, std::string_view code, KeyModifiers modifiers);
