@@ -1,5 +1,8 @@
 #include "appgen/generator.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "appgen/app_file_writer.h"
 #include "appgen/closing_sequence.h"
 #include "appgen/generator_state.h"
@@ -14,8 +17,11 @@
 namespace zepa {
 namespace {
 
-void StoreTexts(GeneratorState& s, const QuestionnaireForms& forms) {
-  for (int entry = 1; entry <= kMenuEntries; ++entry) s.menu_texts[entry] = kMenu[entry - 1].text;
+void StoreTexts(GeneratorState& s, const GeneratorContent& content) {
+  const QuestionnaireForms& forms = content.forms;
+  if (content.menu_entries.size() != kMenuEntries)
+    throw std::logic_error("the position menu needs 5 entries");
+  std::copy(content.menu_entries.begin(), content.menu_entries.end(), s.menu_texts.begin() + 1);
   s.hints = {forms.personal.hint, forms.modder.hint, forms.artist.toggle_hint, forms.artist.hint,
              forms.coder.hint};
 }
@@ -29,7 +35,7 @@ void StartUp(Pc m, GeneratorState& s, const GeneratorContent& content) {
   RestoreColors(m.video(), s.palette);
   HideCursor(m.video());
   FlushKeys(m.console());
-  StoreTexts(s, content.forms);
+  StoreTexts(s, content);
   SavePalette(m.video(), s.palette);
   FadeOut(m.video());
   BlackPalette(m.video());

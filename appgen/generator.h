@@ -22,6 +22,7 @@ struct GeneratorContent {
   AppFileSections app_file_sections;
   QuestionnaireForms forms;
   std::span<const std::string_view> renamed_notice;  // "{name}" in its first line
+  std::span<const std::string_view> menu_entries;    // the position menu's 5 entries, top to bottom
 };
 
 // Runs the program with its built-in content; returns the exit code (ending

@@ -1,5 +1,7 @@
 #include "appgen/position_menu.h"
 
+#include <algorithm>
+
 #include "appgen/text_effects.h"
 #include "effects/cursor.h"
 #include "effects/text_mode.h"
@@ -13,9 +15,8 @@ constexpr int kUnselectedColour = text_colour::kDarkGrey;
 // A chosen position is marked by a red X either side, an unchosen one by a white x.
 constexpr int kChosenColour = text_colour::kRed, kUnchosenColour = text_colour::kWhite;
 
-MenuCursor CursorOn(int entry) {
-  const MenuEntry& e = kMenu[static_cast<std::size_t>(entry - 1)];
-  return {e.column, e.row, entry};
+MenuCursor CursorOn(const GeneratorState& s, int entry) {
+  return {MenuEntryColumn(s.menu_texts[static_cast<std::size_t>(entry)]), kMenuFirstRow + entry - 1, entry};
 }
 
 void Pulse(Pc m, const GeneratorState& s) {
@@ -84,19 +85,23 @@ void Enter(Pc m, GeneratorState& s) {
 void Down(Pc m, GeneratorState& s) {
   if (s.menu_cursor.entry >= kMenuEntries) return;
   DrawUnselected(m, s);
-  s.menu_cursor = CursorOn(s.menu_cursor.entry + 1);
+  s.menu_cursor = CursorOn(s, s.menu_cursor.entry + 1);
 }
 
 void Up(Pc m, GeneratorState& s) {
   if (s.menu_cursor.entry <= 1) return;
   DrawUnselected(m, s);
-  s.menu_cursor = CursorOn(s.menu_cursor.entry - 1);
+  s.menu_cursor = CursorOn(s, s.menu_cursor.entry - 1);
 }
 
 }  // namespace
 
+int MenuEntryColumn(std::string_view text) {
+  return kMenuColumn + std::max(0, kMenuWidth - static_cast<int>(text.size())) / 2;
+}
+
 void PositionMenu(Pc m, GeneratorState& s) {
-  s.menu_cursor = CursorOn(1);
+  s.menu_cursor = CursorOn(s, 1);
   s.positions = {};
   for (;;) {
     Pulse(m, s);

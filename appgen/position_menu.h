@@ -9,21 +9,13 @@
 
 namespace zepa {
 
-// An entry of the menu: the cell where its text starts, and the text.
-struct MenuEntry {
-  int column, row;
-  std::string_view text;
-};
+// Entry n stands on row kMenuFirstRow + n - 1, centred over the
+// kMenuWidth columns from kMenuColumn (the quit entry, shorter, four
+// columns further right).
+inline constexpr int kMenuFirstRow = 18, kMenuColumn = 29, kMenuWidth = 25;
 
-// The entries from the first (entry 1) down; the quit entry's text starts
-// four columns further right, centred under the others.
-inline constexpr std::array<MenuEntry, kMenuEntries> kMenu{{
-    {29, 18, "Apply For Modder Position"},
-    {29, 19, "Apply For Artist Position"},
-    {29, 20, "Apply For Coder  Position"},
-    {29, 21, "Go Start The  Application"},
-    {33, 22, "Quit ZEPAs AppGen"},
-}};
+// Where the text of the entry starts.
+int MenuEntryColumn(std::string_view text);
 
 inline constexpr int kMenuMarkColumnLeft = 25, kMenuMarkColumnRight = 57;
 inline constexpr int kMenuPulseMs = 60;

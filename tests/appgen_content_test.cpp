@@ -20,6 +20,8 @@
 
 #include "appgen/content/app_file_block.h"
 #include "appgen/content/logo_script.h"
+#include "appgen/content/menu_entries.h"
+#include "appgen/position_menu.h"
 #include "effects/crunch.h"
 #include "platform/rom_font.h"
 #include "platform/types.h"
@@ -153,6 +155,20 @@ TEST(AppgenScreens, MenuEntryLinesSitWhereTheMenuWritesThem) {
     EXPECT_EQ(menu.Text(entry.text_column, y, static_cast<int>(entry.text.size())), entry.text);
   }
   EXPECT_NE(menu.Row(25).find_first_not_of(' '), std::string::npos) << "row 25 is empty";
+}
+
+// The menu writes its compiled entries over the screen's: each must be the
+// text the screen shows where the menu puts it.
+TEST(AppgenScreens, TheMenusEntriesAreTheScreensTextsWhereTheMenuWritesThem) {
+  const Screen menu(content::kMenuScreen);
+  ASSERT_EQ(content::kPositionMenuEntries.size(), 5u);
+  for (int n = 1; n <= 5; ++n) {
+    const std::string_view text = content::kPositionMenuEntries[static_cast<std::size_t>(n - 1)];
+    SCOPED_TRACE(std::string(text));
+    EXPECT_EQ(menu.Text(MenuEntryColumn(text), 17 + n, static_cast<int>(text.size())), text);
+  }
+  EXPECT_EQ(MenuEntryColumn(content::kPositionMenuEntries[4]), 33)
+      << "the quit entry sits four columns right";
 }
 
 TEST(AppgenScreens, FormLeavesTheHintRowBlankAndTexturesTheQuestionRows) {
