@@ -292,6 +292,56 @@ TEST(MusicModulePlayback, SoundsEverySecondWithoutClipping) {
   }
 }
 
+// The mean level (dBFS) of a module played on the reference chip, over
+// whole patterns [first, first + count) of its order (each 128 ticks long).
+double PatternsRmsDb(std::vector<std::uint8_t> module_bytes, int first, int count) {
+  constexpr int kRateHz = 48000;
+  constexpr int kPatternTicks = 64 * 2;
+  CNemuopl chip(kRateHz);
+  Playback playback(std::move(module_bytes), &chip);
+  EXPECT_TRUE(playback.loaded);
+  const double samples_per_tick = kRateHz / kTickHz;
+  std::vector<std::int16_t> buffer;
+  double due = 0, sum = 0;
+  std::size_t samples = 0;
+  for (int tick = 0; tick < (first + count) * kPatternTicks; ++tick) {
+    playback.player.update();
+    due += samples_per_tick;
+    const int chunk = static_cast<int>(due);
+    due -= chunk;
+    buffer.resize(static_cast<std::size_t>(chunk) * 2);
+    chip.update(buffer.data(), chunk);
+    if (tick < first * kPatternTicks) continue;
+    for (const std::int16_t s : buffer) sum += static_cast<double>(s) * s;
+    samples += buffer.size();
+  }
+  return 10.0 * std::log10(sum / static_cast<double>(samples) / (32768.0 * 32768.0) + 1e-12);
+}
+
+// The module with every channel but one silenced: its notes are dropped,
+// its instrument switches and key-offs stay, so that one voice plays alone.
+std::vector<std::uint8_t> SoloChannel(int channel) {
+  std::vector<std::uint8_t> bytes = MusicModule();
+  for (std::size_t cell = kPatternOffset; cell + 1 < bytes.size(); cell += 2) {
+    const int cell_channel = static_cast<int>((cell - kPatternOffset) / 2 % 9);
+    const std::uint8_t note = bytes[cell];
+    if (cell_channel != channel && note != 0 && note != 0x7F && (note & 0x80) == 0) bytes[cell] = 0;
+  }
+  return bytes;
+}
+
+// The chorus (the order's second pattern) lifts over the theme (its first)
+// by a clear step, and the lead stands over the bass in the theme.
+TEST(MusicModulePlayback, ChorusLiftsOverTheThemeAndTheLeadOverTheBass) {
+  const double theme = PatternsRmsDb(MusicModule(), 0, 1);
+  const double chorus = PatternsRmsDb(MusicModule(), 1, 1);
+  EXPECT_GE(chorus - theme, 1.5) << "theme " << theme << " dB, chorus " << chorus << " dB";
+  EXPECT_LE(chorus - theme, 4.0) << "theme " << theme << " dB, chorus " << chorus << " dB";
+  const double lead = PatternsRmsDb(SoloChannel(0), 0, 1);
+  const double bass = PatternsRmsDb(SoloChannel(2), 0, 1);
+  EXPECT_GE(lead - bass, 3.0) << "lead " << lead << " dB, bass " << bass << " dB";
+}
+
 // ---------------------------------------------------------------------------
 // tunec on small scores.
 
