@@ -4,8 +4,8 @@
 // fed to the built tools. A tool must either compile (exit 0, output
 // written) or refuse with exit 1, "SOURCE:LINE: message" on stderr and no
 // output; a signal, a sanitizer report, a hang or any other exit code is a
-// fault. crunchc reads a binary screen, so its refusals need only name the
-// input.
+// fault. crunchc reads a binary screen and screenc_art pictures drawn in an
+// ANSI editor, so their refusals need only name the input.
 //
 // ZEPA_FUZZ_CASES sets the number of mutations per tool, ZEPA_FUZZ_SEED the
 // base seed. A failing case keeps its directory (the mutated input, stderr)
@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/headless/art_export.h"
 #include "tests/test_support.h"
 
 extern char** environ;
@@ -247,6 +248,11 @@ void MutateBinary(Random& rng, std::string& bytes) {
 
 // --- the tools ---
 
+struct Seed {
+  std::string file_name;
+  std::string bytes;
+};
+
 struct Tool {
   const char* name;
   std::vector<std::string> seed_dirs;  // under the source tree, or the binary tree for built inputs
@@ -254,11 +260,35 @@ struct Tool {
   bool binary_input;
   // Arguments after the tool's name; the random source picks among variants.
   std::function<std::vector<std::string>(const std::string& in, const std::string& out, Random& rng)> args;
-  std::optional<std::size_t> output_bytes;  // the fixed size of a compiled item, when it has one
+  std::optional<std::size_t> output_bytes;      // the fixed size of a compiled item, when it has one
+  const char* executable = nullptr;             // the tool's file in tools/, when it is not `name`
+  std::vector<Seed> (*make_seeds)() = nullptr;  // the seeds, when they are made here, not found
 };
 
 std::string BinaryPath(std::string_view relative) {
   return std::string(ZEPA_BINARY_DIR) + "/" + std::string(relative);
+}
+
+std::string ExecutableOf(const Tool& tool) { return tool.executable ? tool.executable : tool.name; }
+
+// The stored screens the build compiled, exported as an ANSI editor saves
+// them (XBin, ANSI and binary text, each with its SAUCE record), for
+// screenc's reading of pictures drawn elsewhere.
+std::vector<Seed> ExportedArtSeeds() {
+  std::vector<Seed> seeds;
+  const std::pair<ArtKind, const char*> kinds[] = {
+      {ArtKind::kXBin, ".xb"}, {ArtKind::kAnsi, ".ans"}, {ArtKind::kBinaryText, ".bin"}};
+  for (const char* stored : {"reader/content/screens/contents.bin", "appgen/content/form.bin"}) {
+    const std::string screen = test::ReadFile(BinaryPath(stored));
+    if (screen.size() != 4000) continue;
+    FrameCapture frame;
+    std::copy(screen.begin(), screen.end(), frame.text.begin());
+    for (const auto& [kind, extension] : kinds) {
+      seeds.push_back({fs::path(stored).stem().string() + extension,
+                       ExportArt(frame, kind, ArtCredits{"fuzz"}, GlyphCharacters{})});
+    }
+  }
+  return seeds;
 }
 
 const std::vector<Tool>& Tools() {
@@ -327,6 +357,16 @@ const std::vector<Tool>& Tools() {
          return std::vector<std::string>{in, out};
        },
        std::nullopt},
+      {"screenc_art",
+       {},
+       true,
+       true,
+       [](const std::string& in, const std::string& out, Random&) {
+         return std::vector<std::string>{in, out};
+       },
+       4000,
+       "screenc",
+       ExportedArtSeeds},
       {"crunchc",
        {"appgen/content", "reader/content"},
        true,
@@ -346,16 +386,13 @@ const std::vector<Tool>& Tools() {
   return tools;
 }
 
-struct Seed {
-  std::string file_name;
-  std::string bytes;
-};
-
 using test::ReadFile;
 
 // Text sources are the .txt files of the content folders; crunchc takes the
-// 4000-byte screens screenc made of them during the build.
+// 4000-byte screens screenc made of them during the build, and screenc's
+// pictures drawn elsewhere are those screens exported.
 std::vector<Seed> Seeds(const Tool& tool) {
+  if (tool.make_seeds) return tool.make_seeds();
   std::vector<Seed> seeds;
   const fs::path root = tool.seeds_in_binary_tree ? ZEPA_BINARY_DIR : ZEPA_SOURCE_DIR;
   for (const std::string& dir : tool.seed_dirs) {
@@ -545,7 +582,7 @@ Case MakeCase(const Tool& tool, const std::vector<Seed>& seeds, const std::vecto
   std::ofstream(c.input, std::ios::binary) << bytes;
   c.input_lines = CountLines(bytes);
   c.argv = tool.args(c.input.string(), c.output.string(), rng);
-  c.argv.insert(c.argv.begin(), BinaryPath(std::string("tools/") + tool.name));
+  c.argv.insert(c.argv.begin(), BinaryPath(std::string("tools/") + ExecutableOf(tool)));
   return c;
 }
 
@@ -595,7 +632,8 @@ class CompilerFuzz : public ::testing::TestWithParam<Tool> {};
 
 TEST_P(CompilerFuzz, EveryMutatedSourceCompilesOrIsRefusedCleanly) {
   const Tool& tool = GetParam();
-  ASSERT_TRUE(fs::exists(BinaryPath(std::string("tools/") + tool.name))) << tool.name << " was not built";
+  ASSERT_TRUE(fs::exists(BinaryPath(std::string("tools/") + ExecutableOf(tool))))
+      << tool.name << " was not built";
   const std::vector<Seed> seeds = Seeds(tool);
   ASSERT_FALSE(seeds.empty()) << "no content sources for " << tool.name;
 
