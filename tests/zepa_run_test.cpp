@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -216,6 +218,38 @@ TEST(ZepaRunTest, ARecordingThatCannotBeWrittenEndsTheRun) {
     if (std::string(c.setup) == "true") {
       EXPECT_FALSE(Exists(c.file)) << c.file;
     }
+  }
+}
+
+// A signal while a long animation is being written: the run ends as that
+// signal ends it, and the partial file goes with it.
+TEST(ZepaRunTest, ASignalDuringAWriteLeavesNoPartialFile) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    const std::string dir = ScratchDir() + "-" + std::to_string(signal);
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    // The intro's band moves in every frame: many frames to write at the end.
+    std::ofstream(dir + "/script.txt") << "apng 30000 a.png\nwait 30000\n";
+    const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::freopen("/dev/null", "w", stdout);
+      ::execl(binary.c_str(), "zepa-run", "zepamag", "script.txt", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string file = dir + "/a.png";
+    struct stat st {};
+    bool writing = false;
+    for (int i = 0; i < 12000 && !writing; ++i) {  // at most a minute
+      writing = ::stat(file.c_str(), &st) == 0 && st.st_size > 0;
+      if (!writing) ::usleep(5000);
+    }
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(writing) << "the animation was never being written";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(::stat(file.c_str(), &st) == 0) << "a partial a.png of " << st.st_size << " bytes is left";
   }
 }
 

@@ -17,11 +17,9 @@ void ApngRecorder::Shown(const FrameCapture& frame, Dots now) {
 
 std::optional<std::string> ApngRecorder::Start(HeadlessSession& session, const std::string& path, int ms) {
   if (std::optional<std::string> failure = Finish(session)) return failure;
-  auto out = std::make_unique<OutputFile>(path);
-  if (std::optional<std::string> failure = out->Failure()) return failure;
+  if (std::optional<std::string> refused = RefusedOutputPath(path)) return refused;
   const Dots now = session.Now();
-  open_ = Recording{std::move(out), now, now + static_cast<Dots>(ms) * kDotsPerMs,
-                    session.machine().LastFrame(), now};
+  open_ = Recording{path, now, now + static_cast<Dots>(ms) * kDotsPerMs, session.machine().LastFrame(), now};
   session.OnFrame([this, &session](const FrameCapture& frame) {
     if (open_ && session.Now() < open_->end) Shown(frame, session.Now());
   });
@@ -30,7 +28,7 @@ std::optional<std::string> ApngRecorder::Start(HeadlessSession& session, const s
 
 std::optional<std::string> ApngRecorder::Finish(HeadlessSession& session, bool force) {
   if (!open_) return std::nullopt;
-  const std::string& path = open_->out->path();
+  const std::string path = open_->path;
   if (const std::optional<std::string>& failure = open_->writer->Failure()) {
     const std::string message = "cannot write " + path + ": " + *failure;
     session.OnFrame(nullptr);
@@ -40,9 +38,13 @@ std::optional<std::string> ApngRecorder::Finish(HeadlessSession& session, bool f
   if (!force && session.Now() < open_->end) return std::nullopt;
   session.OnFrame(nullptr);
   open_->writer->Add(open_->pending, MsIn(std::min(session.Now(), open_->end)) - MsIn(open_->pending_from));
-  std::optional<std::string> failure = open_->writer->Finish(*open_->out);
-  if (failure) failure = "cannot write " + path + ": " + *failure;
-  if (!failure) failure = open_->out->Commit();
+  OutputFile out(path);
+  std::optional<std::string> failure = out.Failure();
+  if (!failure) {
+    failure = open_->writer->Finish(out);
+    if (failure) failure = "cannot write " + path + ": " + *failure;
+  }
+  if (!failure) failure = out.Commit();
   open_.reset();
   return failure;
 }

@@ -14,9 +14,9 @@ namespace zepa {
 
 class ApngRecorder {
  public:
-  // Starts recording `ms` milliseconds into `path` (opened now, so a file
-  // that cannot be written stops the run here), finishing any recording
-  // under way first. Returns why it could not, or nothing.
+  // Starts recording `ms` milliseconds into `path` (checked now, so a file
+  // that cannot be written stops the run here; written at the end),
+  // finishing any recording under way first. Returns why it could not, or nothing.
   std::optional<std::string> Start(HeadlessSession& session, const std::string& path, int ms);
   // Writes the recording once its time has passed, or now when `force`.
   // Returns why it could not, or nothing.
@@ -27,7 +27,7 @@ class ApngRecorder {
   // it is shown from the time it was completed, and goes to the writer once
   // the next one comes (so its time on screen is known).
   struct Recording {
-    std::unique_ptr<OutputFile> out;
+    std::string path;
     Dots start = 0, end = 0;
     FrameCapture pending{};
     Dots pending_from = 0;

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 
 namespace zepa {
 
@@ -36,11 +39,60 @@ std::optional<std::string> Refusal(const std::string& path) {
   return std::nullopt;
 }
 
+// The files being written now, for RemovePartialOutputs: a fixed table a
+// signal handler may read (a slot is taken by storing its descriptor last).
+struct OpenSlot {
+  std::atomic<int> fd{-1};
+  std::atomic<bool> remove{true};  // else the name is a link: empty its file instead
+  char path[PATH_MAX] = {};
+};
+OpenSlot g_open[8];
+
 }  // namespace
 
+void RemovePartialOutputs() {
+  for (OpenSlot& slot : g_open) {
+    const int fd = slot.fd.exchange(-1);
+    if (fd < 0) continue;
+    if (slot.remove.load()) {
+      ::unlink(slot.path);
+    } else if (::ftruncate(fd, 0) != 0) {
+      // Nothing more can be done on the way out.
+    }
+  }
+}
+
 std::optional<std::string> RefusedOutputPath(const std::string& path) {
-  if (std::optional<std::string> refused = Refusal(path)) return "cannot write " + path + ": " + *refused;
+  std::optional<std::string> refused = Refusal(path);
+  if (!refused) {
+    // Known before a long run, not after it: the file, or its folder, must take writing.
+    struct stat seen {};
+    const bool exists = ::stat(path.c_str(), &seen) == 0;
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (::access(exists ? path.c_str() : folder.c_str(), exists ? W_OK : W_OK | X_OK) != 0) {
+      refused = std::strerror(errno);
+    }
+  }
+  if (refused) return "cannot write " + path + ": " + *refused;
   return std::nullopt;
+}
+
+void OutputFile::Watch() {
+  if (path_.size() >= PATH_MAX) return;
+  for (OpenSlot& slot : g_open) {
+    if (slot.fd.load() >= 0) continue;
+    std::memcpy(slot.path, path_.c_str(), path_.size() + 1);
+    slot.remove.store(!reached_through_link_);
+    slot.fd.store(fd_);
+    slot_ = &slot - g_open;
+    return;
+  }
+}
+
+void OutputFile::Unwatch() {
+  if (slot_ >= 0) g_open[slot_].fd.store(-1);
+  slot_ = -1;
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
@@ -63,6 +115,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   fd_ = fd;
+  Watch();
   if (::ftruncate(fd_, 0) != 0) Fail(std::strerror(errno));
 }
 
@@ -78,6 +131,7 @@ void OutputFile::Fail(std::string why) {
 void OutputFile::Discard() {
   buffer_.clear();
   if (fd_ < 0) return;
+  Unwatch();
   struct stat opened {
   }, named{};
   const bool ours =
@@ -122,6 +176,7 @@ void OutputFile::WriteAt(std::size_t offset, const void* data, std::size_t size)
 std::optional<std::string> OutputFile::Commit() {
   Flush();
   if (fd_ >= 0) {
+    Unwatch();
     struct stat opened {};
     const bool known = ::fstat(fd_, &opened) == 0;
     if (::close(fd_) != 0) {

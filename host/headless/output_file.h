@@ -38,17 +38,26 @@ class OutputFile {
   void Fail(std::string why);
   void Flush();
   void Discard();
+  void Watch();
+  void Unwatch();
 
   std::string path_;
   int fd_ = -1;
   bool reached_through_link_ = false;
+  long slot_ = -1;  // in the table RemovePartialOutputs reads
   std::string buffer_;
   std::optional<std::string> why_;
 };
 
-// Why `path` cannot be written (an empty name, a NUL in it, or something
-// other than a regular file under it), without creating anything; else nothing.
+// Why `path` cannot be written (an empty name, a NUL in it, something other
+// than a regular file under it, or a file or folder that refuses writing),
+// without creating anything; else nothing.
 std::optional<std::string> RefusedOutputPath(const std::string& path);
+
+// Removes every file being written now (empties it where its name is a
+// link): for a signal handler on the way out, so an ended run leaves nothing
+// partial behind. Async-signal-safe.
+void RemovePartialOutputs();
 
 // Writes `bytes` as the whole of `path`, as above.
 std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view bytes);

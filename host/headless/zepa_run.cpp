@@ -208,9 +208,20 @@ int Run(const Options& options) {
   return Report(session);
 }
 
+// A signal that ends the run takes the files being written with it, then
+// ends zepa-run as it would have (the shell sees the same status).
+extern "C" void EndBySignal(int signal) {
+  RemovePartialOutputs();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 int Main(int argc, char** argv) {
   // A file size limit makes a write fail with EFBIG, reported as any failed write.
   std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU}) {
+    std::signal(signal, EndBySignal);
+  }
   Arguments arguments = ParseArguments(argc, argv);
   if (const int* code = std::get_if<int>(&arguments)) return *code;
   try {
