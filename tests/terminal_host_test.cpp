@@ -9,9 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,24 +106,40 @@ std::vector<PaneCell> ParseCapturedRow(const std::string& line, Pen& pen) {
 // A tmux server of our own (its own socket), one pane running one program
 // on the terminal host, and files in which the pane's shell leaves the
 // terminal's modes before and after and the exit code.
+std::string ProgramCommand(const std::string& program) {
+  return "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " + std::string(ZEPA_BINARY_DIR) +
+         "/host/" + program;
+}
+
 class TerminalRun {
  public:
-  TerminalRun(const std::string& program, int columns, int rows)
-      : socket_("zepa-terminal-test-" + std::to_string(getpid())),
-        dir_(std::string(ZEPA_BINARY_DIR) + "/tests/terminal_host_test." + std::to_string(getpid())) {
-    mkdir(dir_.c_str(), 0755);
-    const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/" + program;
+  // The program run by a script, which leaves the modes and the code in files.
+  TerminalRun(const std::string& program, int columns, int rows) : TerminalRun(columns, rows) {
     std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nstty -g > before\n"
-                                    << "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " << binary
-                                    << "\n"
+                                    << ProgramCommand(program) << "\n"
                                     << "echo $? > code\nstty -g > after\nexec sleep 300\n";
     Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
          dir_ + "/run.sh'");
+  }
+  // An interactive shell with job control, in the run's directory, for the
+  // test to type into.
+  struct InShell {
+    std::string shell;
+  };
+  TerminalRun(InShell in, int columns, int rows) : TerminalRun(columns, rows) {
+    Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+         dir_ + " 'env PS1=\"$ \" ENV=/dev/null " + in.shell + "'");
   }
   ~TerminalRun() {
     Tmux("kill-server");
     Shell("rm -rf " + dir_);
   }
+  // Types a line into the pane's shell.
+  void TypeLine(const std::string& line) const {
+    Tmux("send-keys -t run -l '" + line + "'");
+    Keys("Enter");
+  }
+  bool CursorShown() const { return RightTrim(Tmux("display -p -t run '#{cursor_flag}'")) == "1"; }
 
   std::string Tmux(const std::string& args) const {
     return Shell("tmux -u -L " + socket_ + " " + args + " 2>&1");
@@ -166,6 +184,15 @@ class TerminalRun {
   }
 
  private:
+  // Each run its own tmux server and directory: several may run at once.
+  TerminalRun(int, int)
+      : socket_("zepa-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(next_run_)),
+        dir_(std::string(ZEPA_BINARY_DIR) + "/tests/terminal_host_test." + std::to_string(getpid()) + "-" +
+             std::to_string(next_run_)) {
+    ++next_run_;
+    mkdir(dir_.c_str(), 0755);
+  }
+  static inline int next_run_ = 0;
   std::string socket_, dir_;
 };
 
@@ -318,8 +345,71 @@ TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
   const int pid = run.ProgramPid();
   ASSERT_GT(pid, 0);
   kill(pid, SIGTERM);
-  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
+  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(128 + SIGTERM)) << "the shell sees SIGTERM's status";
   run.ExpectModesRestored();
+  EXPECT_TRUE(run.CursorShown());
+}
+
+// Every signal whose default ends a process: the program ends, the terminal
+// gets its modes and cursor back, and the shell sees the signal's status.
+// The runs go side by side, each in a tmux of its own.
+TEST(TerminalHost, EverySignalThatEndsAProcessGivesTheTerminalBackAndEndsWithItsStatus) {
+  SKIP_WITHOUT_TMUX();
+  const std::vector<int> signals{SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,  SIGALRM,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGRTMIN, SIGRTMAX};
+  std::vector<std::unique_ptr<TerminalRun>> runs;
+  for (std::size_t i = 0; i < signals.size(); ++i)
+    runs.push_back(std::make_unique<TerminalRun>("zepamag", 80, 25));
+  for (const auto& run : runs) {
+    ASSERT_TRUE(run->WaitFor([](const std::string& t) { return !RightTrim(t).empty(); }, 20s))
+        << "no picture";
+  }
+  std::this_thread::sleep_for(500ms);  // the program thread, the audio and the loop all under way
+  for (std::size_t i = 0; i < signals.size(); ++i) kill(runs[i]->ProgramPid(), signals[i]);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    const int s = signals[i];
+    EXPECT_EQ(runs[i]->WaitForExit(10s), std::optional<int>(128 + s)) << strsignal(s);
+    runs[i]->ExpectModesRestored();
+    EXPECT_TRUE(runs[i]->CursorShown()) << strsignal(s);
+  }
+}
+
+// Ctrl+Z under a job-control shell: the shell gets the terminal back as it
+// was (modes, cursor), a `fg` brings the whole picture back on a cleared
+// screen, and keys reach the program again (Ctrl+C as its Ctrl-Break).
+TEST(TerminalHost, CtrlZStopsTheProgramAndFgBringsItBackUnderBashAndDash) {
+  SKIP_WITHOUT_TMUX();
+  for (const std::string shell : {"bash --norc --noprofile -i", "dash -i"}) {
+    if (Shell("command -v " + shell.substr(0, shell.find(' ')) + " 2>/dev/null").empty()) continue;
+    SCOPED_TRACE(shell);
+    TerminalRun run(TerminalRun::InShell{shell}, 80, 25);
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "$"); }, 10s)) << run.Text();
+    run.TypeLine("stty -g > before");
+    run.TypeLine(ProgramCommand("zepamag"));
+    std::this_thread::sleep_for(1s);
+    run.Keys("Space");
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s))
+        << run.Text();
+    run.Keys("C-z");
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Stopped"); }, 10s)) << run.Text();
+    EXPECT_TRUE(run.CursorShown());
+    run.TypeLine("stty -g > stopped");
+    ASSERT_TRUE(
+        run.WaitFor([&](const std::string&) { return !ReadFile(run.Dir() + "/stopped").empty(); }, 5s));
+    EXPECT_EQ(ReadFile(run.Dir() + "/stopped"), ReadFile(run.Dir() + "/before")) << "modes while stopped";
+    run.TypeLine("clear");
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return !Contains(t, "Quit this shit!"); }, 5s));
+    run.TypeLine("fg");
+    EXPECT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 10s))
+        << "the picture was not repainted:\n"
+        << run.Text();
+    EXPECT_FALSE(run.CursorShown());
+    run.Keys("C-c");  // raw again: a byte for the program, not SIGINT from the terminal
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "^C"); }, 10s)) << run.Text();
+    run.TypeLine("echo $? > code; stty -g > after");
+    EXPECT_EQ(run.WaitForExit(10s), std::optional<int>(255));
+    run.ExpectModesRestored();
+  }
 }
 
 TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
@@ -337,7 +427,7 @@ TEST(TerminalHost, KeysBeyondTheQueueRingTheTerminalsBell) {
   }
   EXPECT_TRUE(Contains(ReadFile(output), "\a"));
   kill(run.ProgramPid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(255));
+  EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(128 + SIGTERM));
 }
 
 TEST(TerminalHost, AFormPastedAtOnceArrivesWholeAndTheLastScreenStays) {

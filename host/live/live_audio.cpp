@@ -128,8 +128,21 @@ void LiveAudio::MixBeep(std::int16_t* samples, int frames) {
   beep_frames_left_.compare_exchange_strong(left, left - count, std::memory_order_relaxed);
 }
 
+void LiveAudio::Pause() {
+  if (paused_at_) return;
+  paused_at_ = std::chrono::steady_clock::now();
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
+void LiveAudio::Resume() {
+  if (!paused_at_) return;
+  silent_start_ += std::chrono::steady_clock::now() - *paused_at_;  // the stopped time was no music's
+  paused_at_.reset();
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
 void LiveAudio::KeepTime() {
-  if (playing()) return;
+  if (playing() || paused_at_) return;
   const auto elapsed = std::chrono::steady_clock::now() - silent_start_;
   const std::int64_t due =
       std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRateHz / 1'000'000;

@@ -39,6 +39,10 @@ class LiveAudio {
   void Beep();
   // When silent: advances the music by the wall time passed since the last call.
   void KeepTime();
+  // The process stops (job control): the music holds still until Resume,
+  // and carries on from where it stood.
+  void Pause();
+  void Resume();
   // Stops the callback for good; after it the Machine is no longer touched.
   void Close();
 
@@ -54,6 +58,7 @@ class LiveAudio {
   std::string error_;
   std::chrono::steady_clock::time_point silent_start_;
   std::int64_t silent_frames_done_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> paused_at_;
 };
 
 }  // namespace zepa

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/live/environment.h"
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
 #include "host/sdl/present_pacer.h"
@@ -43,11 +44,6 @@ struct HostOptions {
   // ZEPA_REFRESH_HZ: the display's refresh rate when it does not say (or says wrong).
   std::optional<int> refresh_hz;
 };
-
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 std::optional<HostOptions> OptionsFromEnvironment(const std::string& title) {
   HostOptions options;

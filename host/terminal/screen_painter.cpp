@@ -135,7 +135,7 @@ void ScreenPainter::Paint(const FrameCapture& frame, std::string& out) {
   const TerminalPicture picture = PictureOfFrame(frame, depth_, characters_.For(frame.font));
   const bool all = !valid_;
   if (all) {
-    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out += kClearScreen;
     // The clear leaves the terminal's cursor in its own corner, the picture's only at origin 0,0.
     at_ = origin_ == TerminalPosition{} ? Position{0, 0} : Position{};
     pen_fg_known_ = pen_bg_known_ = false;

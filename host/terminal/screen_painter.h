@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/glyph_characters.h"
 #include "host/terminal/glyph_names.h"
@@ -107,6 +108,10 @@ class ScreenPainter {
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
 };
+
+// Plain colours, the cursor hidden, everything cleared: where a whole
+// picture or message is drawn afresh.
+inline constexpr std::string_view kClearScreen = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
 
 // Puts the terminal's colours and cursor back as they were found, leaving
 // the last screen in place, with the cursor moved to `at` when given.

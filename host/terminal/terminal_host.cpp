@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/live/environment.h"
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
 #include "host/terminal/key_parser.h"
@@ -32,30 +33,10 @@ using Clock = std::chrono::steady_clock;
 // One paint per displayed frame at most (70.087 Hz).
 constexpr auto kPaintInterval = std::chrono::nanoseconds(kDotsPerFrame * 1'000'000'000 / kDotsPerSecond);
 constexpr int kExitNoTerminal = 1;
-
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+constexpr int kMostStopsInBackground = 100;
 
 std::int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// False when the terminal is gone.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 100);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 TerminalSize SizeOf(int fd) {
@@ -71,7 +52,7 @@ std::vector<std::string> TooSmallLines(const std::string& name, TerminalSize siz
 }
 
 std::string TooSmallMessage(const std::vector<std::string>& lines) {
-  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  std::string out(kClearScreen);
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
   return out;
 }
@@ -90,12 +71,17 @@ class TerminalRun {
 
   void Run(LiveAudio& audio);
   void PaintFinal();
+  // The signal that ended the run (0: none): the process ends of it once
+  // the terminal is given back.
+  int EndSignal() const { return end_signal_; }
 
  private:
   int PollTimeoutMs() const;
   void ReadKeys();
   void PostKeys();
-  void HandleSignals();
+  void HandleSignals(LiveAudio& audio);
+  void Stop(int stop_signal, LiveAudio& audio);
+  void TakeTerminalBack();
   void CheckSize();
   void PaintIfDue();
   void Paint(const FrameCapture& frame);
@@ -117,6 +103,7 @@ class TerminalRun {
   bool input_open_ = true;
   bool output_open_ = true;
   bool frame_waiting_ = true;
+  int end_signal_ = 0;
   FrameCapture frame_;
   bool have_frame_ = false;
   std::uint64_t seen_ = 0;
@@ -130,7 +117,7 @@ void TerminalRun::Run(LiveAudio& audio) {
     if (poll(fds, 2, PollTimeoutMs()) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       frame_waiting_ = true;
-      HandleSignals();
+      HandleSignals(audio);
     }
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys();
     parser_.Expire(MsSince(start_), keys_);
@@ -190,10 +177,51 @@ void TerminalRun::PostKeys() {
   if (beep) Output("\a");
 }
 
-void TerminalRun::HandleSignals() {
+void TerminalRun::HandleSignals(LiveAudio& audio) {
   const SignalFlags flags = signals_.Take();
-  if (flags.ended) live_.RequestClose();
-  if (flags.resized) CheckSize();
+  if (flags.ended) {
+    end_signal_ = flags.ended;
+    live_.RequestClose();
+    return;  // the terminal goes back at the end, whatever else came
+  }
+  if (flags.stop) {
+    Stop(flags.stop, audio);
+  } else if (flags.continued) {
+    TakeTerminalBack();  // stopped by SIGSTOP, which no one can catch
+  } else if (flags.resized) {
+    CheckSize();
+  }
+}
+
+// Job control: the program and its music hold still, the terminal goes back
+// to the shell, and the process stops as the signal asks. Continued in the
+// foreground, it takes the terminal again and repaints all of it; machine
+// time carries on from where it stopped.
+void TerminalRun::Stop(int stop_signal, LiveAudio& audio) {
+  live_.Pause();
+  audio.Pause();
+  if (InForeground(STDIN_FILENO)) raw_.Suspend();
+  signals_.StopWith(stop_signal);
+  // Continued in the background (bg): wait to be brought to the front, as a
+  // program touching the terminal from there would. Bounded: an orphaned
+  // job's stops are discarded by the kernel.
+  for (int tries = 0; tries < kMostStopsInBackground && !InForeground(STDIN_FILENO); ++tries) {
+    signals_.StopWith(SIGTTOU);
+  }
+  TakeTerminalBack();
+  live_.Resume();
+  audio.Resume();
+}
+
+void TerminalRun::TakeTerminalBack() {
+  if (!InForeground(STDIN_FILENO) || !raw_.Resume()) {
+    // Still not ours (an orphaned job): end as if the terminal had gone away.
+    output_open_ = false;
+    live_.RequestClose();
+    return;
+  }
+  painter_.Invalidate();
+  CheckSize();  // also repaints the whole picture
 }
 
 void TerminalRun::CheckSize() {
@@ -282,6 +310,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
   TerminalStats stats(name, Env("ZEPA_STATS") == "1");
   int exit_code = kExitNoTerminal;
+  int end_signal = 0;
   {
     RawTerminal raw(STDIN_FILENO, STDOUT_FILENO);
     if (!raw.ok()) {
@@ -296,8 +325,13 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     live.WaitFinished(std::chrono::seconds(5));
     if (live.Finished()) run.PaintFinal();
     exit_code = live.ExitCode().value_or(kExitNoTerminal);
+    end_signal = run.EndSignal();
   }
   stats.Print(live);
+  if (end_signal != 0) {
+    audio.Close();
+    EndWith(end_signal);  // the shell sees the signal's own status
+  }
   return exit_code;
 }
 
