@@ -36,6 +36,31 @@ TEST(OplCoreTest, NamesOfTheChips) {
   for (const Case& c : cases) EXPECT_EQ(OplCoreByName(c.name), c.core) << "'" << c.name << "'";
 }
 
+// The line a run without sound gives says why in plain words, whatever the
+// audio library's own message was: a driver that is not there, a device
+// that cannot be opened.
+TEST(LiveAudioTest, NoSoundIsSaidInPlainWords) {
+  struct Case {
+    const char* driver;
+    const char* device;  // AUDIODEV: ALSA's device name
+    const char* cause;
+  } const cases[] = {
+      {"no-such-driver", "", "the audio driver SDL_AUDIODRIVER names is not available here"},
+      {"alsa", "hw:97,0", "no sound device was found"},
+  };
+  for (const Case& c : cases) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    setenv("AUDIODEV", c.device, 1);
+    LiveProgram live([](Machine&) { return 0; });
+    LiveAudio audio(live, true);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    EXPECT_FALSE(audio.playing()) << c.driver;
+    EXPECT_EQ(audio.error(), c.cause) << c.driver;
+    EXPECT_EQ(audio.error().find("ALSA"), std::string::npos) << "the library's own words";
+  }
+}
+
 // The first `seconds` of the tune as the machine plays it on `core`; the
 // machine's own choice when none is given.
 std::vector<std::int16_t> TuneOn(std::optional<OplCore> core, int seconds) {

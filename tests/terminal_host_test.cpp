@@ -106,17 +106,19 @@ std::vector<PaneCell> ParseCapturedRow(const std::string& line, Pen& pen) {
 // A tmux server of our own (its own socket), one pane running one program
 // on the terminal host, and files in which the pane's shell leaves the
 // terminal's modes before and after and the exit code.
-std::string ProgramCommand(const std::string& program) {
-  return "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " + std::string(ZEPA_BINARY_DIR) +
-         "/host/" + program;
+// `settings`: more variables for the program, and where its standard error goes.
+std::string ProgramCommand(const std::string& program, const std::string& settings = "") {
+  return "env ZEPA_HOST=terminal COLORTERM=truecolor LANG=C.UTF-8 " + settings + " " +
+         std::string(ZEPA_BINARY_DIR) + "/host/" + program;
 }
 
 class TerminalRun {
  public:
   // The program run by a script, which leaves the modes and the code in files.
-  TerminalRun(const std::string& program, int columns, int rows) : TerminalRun(columns, rows) {
+  TerminalRun(const std::string& program, int columns, int rows, const std::string& settings = "")
+      : TerminalRun(columns, rows) {
     std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nstty -g > before\n"
-                                    << ProgramCommand(program) << "\n"
+                                    << ProgramCommand(program, settings) << "\n"
                                     << "echo $? > code\nstty -g > after\nexec sleep 300\n";
     Tmux("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
          dir_ + "/run.sh'");
@@ -348,6 +350,39 @@ TEST(TerminalHost, SigtermEndsTheProgramCleanly) {
   EXPECT_EQ(run.WaitForExit(5s), std::optional<int>(128 + SIGTERM)) << "the shell sees SIGTERM's status";
   run.ExpectModesRestored();
   EXPECT_TRUE(run.CursorShown());
+}
+
+// ZEPA_STATS=1 with standard error elsewhere: every key of a burst is
+// counted and timed, every second of the run has its line, idle ones
+// included, and the summary comes once.
+TEST(TerminalHost, StatsCountEveryKeyAndGiveEverySecondItsLine) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run("zepamag", 80, 25, "ZEPA_STATS=1 2>stats");
+  std::this_thread::sleep_for(1s);
+  run.Keys("Space");
+  ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s))
+      << run.Text();
+  std::this_thread::sleep_for(500ms);
+  std::string downs;
+  for (int i = 0; i < 21; ++i) downs += " Down";
+  run.Keys(downs);                      // one write: the keys arrive within a frame
+  std::this_thread::sleep_for(2500ms);  // the menu stands still: idle seconds
+  kill(run.ProgramPid(), SIGTERM);
+  ASSERT_EQ(run.WaitForExit(5s), std::optional<int>(128 + SIGTERM));
+  const std::string printed = ReadFile(run.Dir() + "/stats");
+  std::istringstream lines(printed);
+  int seconds = 0;
+  int summaries = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (Contains(line, "zepamag stats: ")) {
+      ++seconds;
+      EXPECT_TRUE(Contains(line, "zepamag stats: " + std::to_string(seconds) + ".000 s,")) << line;
+    }
+    summaries += Contains(line, "over the run");
+  }
+  EXPECT_GE(seconds, 4) << printed;
+  EXPECT_EQ(summaries, 1) << printed;
+  EXPECT_TRUE(Contains(printed, "key to picture for 22 keys")) << "Space and 21 Downs:\n" << printed;
 }
 
 // Every signal whose default ends a process: the program ends, the terminal

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace zepa {
@@ -45,6 +46,22 @@ class QuietStderr {
 
 }  // namespace
 
+std::string SilentCause(std::string_view library_message, bool started) {
+  const auto says = [&](std::string_view what) {
+    return library_message.find(what) != std::string_view::npos;
+  };
+  if (says("busy")) return "the sound device is in use by another program";
+  if (says("ermission denied")) return "no permission to use the sound device";
+  if (!started && says("not available"))
+    return "the audio driver SDL_AUDIODRIVER names is not available here";
+  if (!started) return "no sound system could be started here";
+  return "no sound device was found";
+}
+
+void LiveAudio::SaySilent(const std::string& name) const {
+  if (!playing()) std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), error_.c_str());
+}
+
 std::optional<OplCore> OplCoreByName(std::string_view name) {
   if (name.empty() || name == "fast") return OplCore::kFast;
   if (name == "nuked") return OplCore::kNuked;
@@ -68,7 +85,7 @@ LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr)
   // Audio is started apart from any video, so that a machine without sound
   // still runs the program.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error_ = SDL_GetError();
+    error_ = SilentCause(SDL_GetError(), false);
     return;
   }
   subsystem_ = true;
@@ -86,7 +103,7 @@ LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr)
     SDL_PauseAudioDevice(device_, 0);
     return;
   }
-  error_ = SDL_GetError();
+  error_ = SilentCause(SDL_GetError(), true);
   // No device: let SDL's audio threads (device hotplug watching) go too.
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;

@@ -16,6 +16,10 @@
 
 namespace zepa {
 
+// Why there is no sound, in plain words, from the audio library's message
+// and whether it failed to start at all or found no device to open.
+std::string SilentCause(std::string_view library_message, bool started);
+
 // ZEPA_OPL's values: unset or "" and "fast" give the light chip, the live
 // hosts' default (to the ear the same music as the reference, for a third of
 // its CPU); "nuked" the reference. Anything else nullopt.
@@ -33,7 +37,9 @@ class LiveAudio {
   LiveAudio& operator=(const LiveAudio&) = delete;
 
   bool playing() const { return device_ != 0; }
-  const std::string& error() const { return error_; }  // why there is no sound
+  const std::string& error() const { return error_; }  // why there is no sound, in plain words
+  // Without a device: the one line every live host gives, on standard error.
+  void SaySilent(const std::string& name) const;
   // A short PC-speaker tone over the music (the BIOS's full-buffer beep);
   // any thread. Nothing without a device.
   void Beep();

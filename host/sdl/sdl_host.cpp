@@ -15,6 +15,7 @@
 #include "host/live/environment.h"
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
+#include "host/live/live_stats.h"
 #include "host/sdl/present_pacer.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_keyboard.h"
@@ -79,8 +80,8 @@ using Clock = std::chrono::steady_clock;
 
 // The event loop's state: what is on screen and what has been counted.
 struct Presenter {
-  Presenter(SdlWindow& w, LiveProgram& l, LiveAudio& a, int refresh_hz)
-      : window(w), live(l), audio(a), pacer(refresh_hz) {}
+  Presenter(SdlWindow& w, LiveProgram& l, LiveAudio& a, int refresh_hz, LiveStats& s)
+      : window(w), live(l), audio(a), pacer(refresh_hz), stats(s) {}
   SdlWindow& window;
   LiveProgram& live;
   LiveAudio& audio;
@@ -88,12 +89,8 @@ struct Presenter {
   FrameCapture shown;
   bool any_shown = false;
   std::uint64_t seen = 0;
-  std::uint64_t presented = 0;  // frames sent to the display
   PresentPacer pacer;
-  // The oldest key not yet seen on screen (SDL's milliseconds), for the
-  // key-to-picture figures of ZEPA_STATS.
-  std::optional<Uint32> key_since;
-  std::vector<Uint32> key_latencies_ms;
+  LiveStats& stats;
 };
 
 void ShowNewestFrame(Presenter& p) {
@@ -103,9 +100,7 @@ void ShowNewestFrame(Presenter& p) {
   const bool presented = p.window.Present(p.newest);
   p.pacer.Taken(now, presented);
   if (presented) {
-    ++p.presented;
-    if (p.key_since) p.key_latencies_ms.push_back(SDL_GetTicks() - *p.key_since);
-    p.key_since.reset();
+    p.stats.Presented(Clock::now());
   }
   std::swap(p.shown, p.newest);
   p.any_shown = true;
@@ -121,7 +116,8 @@ void TakeScreenshot(Presenter& p, const std::string& title) {
 // A key the program's buffer cannot take any more is refused with the BIOS's beep.
 void PostKey(Presenter& p, Keystroke stroke, Uint32 timestamp) {
   if (!p.live.PostKey(stroke)) return p.audio.Beep();
-  if (!p.key_since) p.key_since = timestamp;
+  // From the moment SDL took the key's event.
+  p.stats.KeyTaken(Clock::now() - std::chrono::milliseconds(SDL_GetTicks() - timestamp));
 }
 
 void OnKeyDown(Presenter& p, const SDL_KeyboardEvent& key, const std::string& title) {
@@ -179,61 +175,17 @@ void HandleEvent(Presenter& p, const SDL_Event& event, Uint32 frame_event, const
   }
 }
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Counts for benchmarks: one line a second, so a phase's rate is the
-// difference of two lines, and a summary at the end.
-struct Stats {
-  Clock::time_point started = Clock::now();
-  Clock::time_point next_line = started + std::chrono::seconds(1);
-  Clock::time_point last_line = started;
-  double last_cpu = ProcessCpuSeconds();
-  double cpu_share = 0;  // of one core, over the last second
-  double Seconds() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
-};
-
-void PrintStatsLine(const std::string& title, const Presenter& p, Stats& stats) {
-  const Clock::time_point now = Clock::now();
-  if (now < stats.next_line) return;
-  stats.next_line += std::chrono::seconds(1);
-  const double cpu = ProcessCpuSeconds();
-  const double wall = std::chrono::duration<double>(now - stats.last_line).count();
-  stats.cpu_share = wall > 0 ? (cpu - stats.last_cpu) / wall : 0;
-  stats.last_cpu = cpu;
-  stats.last_line = now;
-  std::fprintf(stderr, "%s stats: %.3f s, %llu presented, %llu captured, %.1f%% CPU\n", title.c_str(),
-               stats.Seconds(), static_cast<unsigned long long>(p.presented),
-               static_cast<unsigned long long>(p.live.FramesCompleted()), 100 * stats.cpu_share);
-}
-
-// From a key's event to the present of the first picture after it, in
-// milliseconds: the capture of the frame that shows it, the wait for the
-// display and the drawing.
-void PrintKeyLatencies(const std::string& title, std::vector<Uint32> ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  std::fprintf(stderr, "%s: key to picture for %zu keys: median %u ms, worst %u ms\n", title.c_str(),
-               ms.size(), ms[ms.size() / 2], ms.back());
-}
-
-void PrintStats(const std::string& title, const Presenter& p, const Stats& stats) {
-  PrintKeyLatencies(title, p.key_latencies_ms);
-  const double seconds = stats.Seconds();
-  std::fprintf(stderr,
-               "%s: %llu frames captured, %llu presented in %.1f s (%.1f per second), %.1f%% CPU in the "
-               "last second; drawn through the %s, display %d Hz\n",
-               title.c_str(), static_cast<unsigned long long>(p.live.FramesCompleted()),
-               static_cast<unsigned long long>(p.presented), seconds,
-               seconds > 0 ? static_cast<double>(p.presented) / seconds : 0.0, 100 * stats.cpu_share,
-               p.window.RendererName().c_str(), p.window.RefreshRate());
+// What the window adds to the stats' summary: how it draws and how often it may.
+std::string StatsExtra(const Presenter& p) {
+  std::string extra = "; drawn through the " + p.window.RendererName() + ", display " +
+                      std::to_string(p.window.RefreshRate()) + " Hz";
   if (p.pacer.interval() > Clock::duration::zero()) {
-    std::fprintf(stderr, "%s: presents at most %.1f a second\n", title.c_str(),
-                 1.0 / std::chrono::duration<double>(p.pacer.interval()).count());
+    char rate[64];
+    std::snprintf(rate, sizeof rate, ", presents at most %.1f a second",
+                  1.0 / std::chrono::duration<double>(p.pacer.interval()).count());
+    extra += rate;
   }
+  return extra;
 }
 
 }  // namespace
@@ -265,11 +217,11 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   LiveProgram live(WithOplCore(program, options->opl), {.picture = wake, .finished = wake});
   // The sound library's own complaints stay off standard error: our one line says it.
   LiveAudio audio(live, true);
-  if (!audio.playing()) std::fprintf(stderr, "%s: no sound device, running silent\n", title.c_str());
+  audio.SaySilent(title);
 
   const int refresh_hz = options->refresh_hz.value_or(window.RefreshRate());
-  Presenter presenter{window, live, audio, refresh_hz};
-  Stats stats;
+  LiveStats stats(title, options->stats, true);
+  Presenter presenter{window, live, audio, refresh_hz, stats};
   live.Start();
   while (!live.Finished()) {
     SDL_Event event;
@@ -284,11 +236,11 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
     }
     if (presenter.pacer.Due(Clock::now())) ShowNewestFrame(presenter);
     audio.KeepTime();
-    if (options->stats) PrintStatsLine(title, presenter, stats);
+    stats.Tick(Clock::now(), live.FramesCompleted());
   }
   audio.Close();
   live.WaitFinished(std::chrono::milliseconds(0));
-  if (options->stats) PrintStats(title, presenter, stats);
+  stats.Finish(Clock::now(), live.FramesCompleted(), StatsExtra(presenter));
   return live.ExitCode().value_or(kHostFailure);
 }
 

@@ -17,12 +17,12 @@
 #include "host/live/environment.h"
 #include "host/live/live_audio.h"
 #include "host/live/live_program.h"
+#include "host/live/live_stats.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/screen_painter.h"
 #include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_signals.h"
-#include "host/terminal/terminal_stats.h"
 
 namespace zepa {
 
@@ -60,7 +60,7 @@ std::string TooSmallMessage(const std::vector<std::string>& lines) {
 class TerminalRun {
  public:
   TerminalRun(const std::string& name, LiveProgram& live, SignalWatch& signals, RawTerminal& raw,
-              TerminalStats& stats)
+              LiveStats& stats)
       : name_(name),
         live_(live),
         signals_(signals),
@@ -91,13 +91,14 @@ class TerminalRun {
   LiveProgram& live_;
   SignalWatch& signals_;
   RawTerminal& raw_;
-  TerminalStats& stats_;
+  LiveStats& stats_;
   ScreenPainter painter_;
   PicturePlace place_;
   KeyParser parser_;
   std::vector<KeyEvent> keys_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point next_paint_ = start_;
+  Clock::time_point keys_read_at_ = start_;  // when the keys waiting in keys_ came
   TerminalSize size_;
   TerminalPosition origin_;
   bool input_open_ = true;
@@ -124,7 +125,7 @@ void TerminalRun::Run(LiveAudio& audio) {
     PostKeys();
     audio.KeepTime();
     PaintIfDue();
-    stats_.Tick(live_);
+    stats_.Tick(Clock::now(), live_.FramesCompleted());
   }
 }
 
@@ -135,6 +136,13 @@ int TerminalRun::PollTimeoutMs() const {
     const auto until_paint = std::chrono::ceil<std::chrono::milliseconds>(next_paint_ - Clock::now()).count();
     const std::int64_t paint_timeout = std::max<std::int64_t>(0, until_paint);
     timeout = timeout < 0 ? paint_timeout : std::min(timeout, paint_timeout);
+  }
+  if (stats_.on()) {
+    // Each second its line, idle ones too.
+    const auto until_line =
+        std::chrono::ceil<std::chrono::milliseconds>(stats_.NextLineDue() - Clock::now()).count();
+    const std::int64_t line_timeout = std::max<std::int64_t>(0, until_line);
+    timeout = timeout < 0 ? line_timeout : std::min(timeout, line_timeout);
   }
   return static_cast<int>(timeout);
 }
@@ -149,6 +157,7 @@ void TerminalRun::ReadKeys() {
     live_.RequestClose();
     return;
   }
+  keys_read_at_ = Clock::now();
   parser_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), MsSince(start_), keys_);
 }
 
@@ -169,7 +178,9 @@ void TerminalRun::PostKeys() {
       } else {
         beep = true;
       }
-    } else if (!live_.PostKey(event.key)) {
+    } else if (live_.PostKey(event.key)) {
+      stats_.KeyTaken(keys_read_at_);
+    } else {
       beep = true;  // the queue is full, as the BIOS buffer would be
     }
   }
@@ -255,8 +266,8 @@ void TerminalRun::PaintIfDue() {
 void TerminalRun::Paint(const FrameCapture& frame) {
   out_.clear();
   painter_.Paint(frame, out_);
-  if (!out_.empty()) stats_.Presented();  // a still frame changes nothing on the terminal
   Output(out_);
+  if (!out_.empty()) stats_.Presented(Clock::now());  // a still frame changes nothing on the terminal
 }
 
 void TerminalRun::Output(const std::string& bytes) {
@@ -306,9 +317,9 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
                    // screen costs the terminal nothing.
                    {.picture = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
   LiveAudio audio(live, true);
-  if (!audio.playing())
-    std::fprintf(stderr, "%s: no sound, running silent: %s\n", name.c_str(), audio.error().c_str());
-  TerminalStats stats(name, Env("ZEPA_STATS") == "1");
+  audio.SaySilent(name);
+  // A line a second only where it does not scribble over the picture.
+  LiveStats stats(name, Env("ZEPA_STATS") == "1", !isatty(STDERR_FILENO));
   int exit_code = kExitNoTerminal;
   int end_signal = 0;
   {
@@ -327,7 +338,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     exit_code = live.ExitCode().value_or(kExitNoTerminal);
     end_signal = run.EndSignal();
   }
-  stats.Print(live);
+  stats.Finish(Clock::now(), live.FramesCompleted());
   if (end_signal != 0) {
     audio.Close();
     EndWith(end_signal);  // the shell sees the signal's own status
