@@ -2,6 +2,7 @@
 // One program runs at a time; its files are written into a folder of the
 // in-memory file system and offered as downloads as soon as they are complete.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -32,6 +33,9 @@ std::map<std::string, std::vector<std::uint8_t>> offered;
 
 // A fresh, empty current directory for each run, so a restart offers only its own files.
 void EnterEmptyFolder() {
+  // The usual mask of a login: the in-memory file system starts with 0777,
+  // which would leave the program's files unreadable, to the page as well.
+  umask(022);
   std::error_code error;
   std::filesystem::remove_all(kProgramFolder, error);
   std::filesystem::create_directories(kProgramFolder);

@@ -1,7 +1,8 @@
 // zepaapp in the page: a whole application typed in with the keyboard, the
-// file it offers byte for byte the one zepa-run writes for the same keys;
-// started again from the page's button, a name the native build refuses
-// ends the same way, with the same error screen and number.
+// file it offers at the mail screen byte for byte the one zepa-run writes
+// for the same keys, a picture saved under the program's name; started
+// again from the page's button, an abbreviation with a slash ends as
+// zepa-run's run does, with the same screen and a file of the same name.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -50,16 +51,23 @@ async function PlayOnPage(page, steps) {
 }
 
 h.RunBrowserTest('web-generator', async ({ options, dir, site, browser }) => {
-  const native = path.join(dir, 'native'), refused = path.join(dir, 'refused'), downloads = path.join(dir, 'downloads');
-  for (const d of [native, refused, downloads]) fs.mkdirSync(d);
+  const native = path.join(dir, 'native'), slashed = path.join(dir, 'slashed'), downloads = path.join(dir, 'downloads');
+  for (const d of [native, slashed, downloads]) fs.mkdirSync(d);
   const good = Application('ZR'), bad = Application('Z/');
   const native_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(good), native).trim().split('\n').pop();
-  const refused_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(bad), refused).trim().split('\n').pop();
+  const slashed_exit = h.ZepaRun(options, 'zepaapp', ScriptOf(bad), slashed).trim().split('\n').pop();
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   const page = await h.OpenProgram(browser, site, 'zepaapp');
 
-  await PlayOnPage(page, good);
+  await PlayOnPage(page, good.slice(0, -1));
+  h.Check(await page.evaluate(() => window.zepa.state === 'running' &&
+                                    !!document.querySelector('#downloads a[download="ZR-zepa.app"]')),
+          'the mail screen: the file is offered while the program still runs');
+  await h.Chord(page, 'Control', 'F5');
+  h.Check(await h.WaitForFile(path.join(downloads, 'zepaapp-001.png')) !== null,
+          'Ctrl+F5 saves the picture as zepaapp-001.png');
+  await PlayOnPage(page, good.slice(-1));
   await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
   const code = await page.evaluate(() => window.zepa.exitCode);
   h.Check(native_exit.startsWith(`exit ${code} `), `the page's run ends as zepa-run's did (${native_exit})`);
@@ -77,9 +85,12 @@ h.RunBrowserTest('web-generator', async ({ options, dir, site, browser }) => {
   h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'started again: nothing offered yet');
   await PlayOnPage(page, bad);
   await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
-  const refused_code = await page.evaluate(() => window.zepa.exitCode);
-  h.Check(refused_code !== 0 && refused_exit.startsWith(`exit ${refused_code} `),
-          `a name with a slash is refused with zepa-run's number (${refused_exit}, the page's ${refused_code})`);
-  h.Check(await h.CanvasBecomes(page, path.join(refused, 'end.png')) === 0, 'and with zepa-run\'s error screen');
-  h.Check(await page.evaluate(() => window.zepa.downloads.length) === 0, 'and nothing to download');
+  const slashed_code = await page.evaluate(() => window.zepa.exitCode);
+  h.Check(slashed_exit.startsWith(`exit ${slashed_code} `),
+          `a slash in the abbreviation: the exit is zepa-run's (${slashed_exit}, the page's ${slashed_code})`);
+  h.Check(await h.CanvasBecomes(page, path.join(slashed, 'end.png')) === 0, 'and so is the last screen');
+  const written = fs.readdirSync(slashed).filter((f) => f.endsWith('.app'));
+  const offered = await page.evaluate(() => window.zepa.downloads.map((d) => d.name));
+  h.Check(JSON.stringify(offered) === JSON.stringify(written),
+          `and the file offered has zepa-run's name (${written}; the page's ${offered})`);
 });

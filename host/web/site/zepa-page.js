@@ -362,8 +362,8 @@
     });
   }
 
-  // A swipe up on the picture turns to the next page (PgDn), a swipe down
-  // back (PgUp), as the finger moves paper.
+  // A swipe up on the picture scrolls the page on (PgDn), a swipe down back
+  // (PgUp), as the finger moves paper.
   function swipes() {
     let start = null;
     view.addEventListener('pointerdown', (event) => {
