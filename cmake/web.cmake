@@ -46,8 +46,10 @@ set(TYPE_FLOAT "long double")
 configure_file(${BINIO_SRC}/binio.h.in ${deps_include}/libbinio/binio.h @ONLY)
 # The player base refers to AdPlug's song database, which lives with the
 # loader of every format; the HSC player alone needs only the (empty) pointer.
-file(WRITE ${CMAKE_BINARY_DIR}/web-deps/adplug_database.cpp
-     "#include \"adplug.h\"\nCAdPlugDatabase *CAdPlug::database = nullptr;\n")
+# Written only when it changes (as configure_file does), so that configuring
+# again recompiles nothing.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-deps/adplug_database.cpp
+     CONTENT "#include \"adplug.h\"\nCAdPlugDatabase *CAdPlug::database = nullptr;\n" @ONLY)
 
 add_library(zepa_adplug STATIC
   ${ADPLUG_SRC}/hsc.cpp ${ADPLUG_SRC}/player.cpp ${ADPLUG_SRC}/fprovide.cpp
