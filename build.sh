@@ -308,16 +308,25 @@ run_tests() {
   local dir=$1 status=0
   loudly "Running the tests of $dir" "the failures are listed above; 'ctest --test-dir $dir -R NAME --output-on-failure' runs one again" \
     ctest --test-dir "$dir" -j"$jobs" -LE 'gui|web' --output-on-failure || status=1
+  run_gui_tests "$dir" || status=1
+  return $status
+}
+
+# The real-time tests of DIR, one at a time; those that fail get a second
+# try. The command before ctest (an environment, setarch) is the rest.
+run_gui_tests() {
+  local dir=$1 status=0
+  shift
   if ! loudly "Running the real-time window and terminal tests of $dir (label gui)" \
     "a busy machine can slow them: each failed one gets a second try below" \
-    ctest --test-dir "$dir" -L gui --output-on-failure; then
+    "$@" ctest --test-dir "$dir" -L gui --output-on-failure; then
     local failed_log="$dir/Testing/Temporary/LastTestsFailed.log" first_failed
     first_failed=$(cut -d: -f2- "$failed_log")
     echo "Second try for the real-time tests that failed:"
     echo "$first_failed" | sed 's/^/  /'
     # CTest rewrites its list of failed tests only when some fail again.
     local still_failed=""
-    if ! ctest --test-dir "$dir" --rerun-failed --output-on-failure; then
+    if ! "$@" ctest --test-dir "$dir" --rerun-failed --output-on-failure; then
       status=1
       still_failed=$(cut -d: -f2- "$failed_log")
     fi
@@ -352,17 +361,16 @@ sanitize() {
 }
 
 # The tests that need no display, built with ThreadSanitizer: the live
-# host's threads and the headless session's hand-overs stay race-free.
-# Address-space randomisation is turned off for them where the kernel's
-# wide randomisation would trip this compiler's ThreadSanitizer.
+# host's threads and the headless session's hand-overs stay race-free. Address-space randomisation is turned off for them where the
+# kernel's wide randomisation would trip this compiler's ThreadSanitizer.
 tsan() {
   build build-tsan -DZEPA_TSAN=ON || return
-  local fixed_layout=()
-  setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
+  local under=(env TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}") status=0
+  setarch "$(uname -m)" -R true 2>/dev/null && under+=(setarch "$(uname -m)" -R)
   loudly "Running the tests of build-tsan (ThreadSanitizer)" \
     "the race report is above; 'ctest --test-dir build-tsan -R NAME --output-on-failure' runs one again" \
-    env TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "${fixed_layout[@]}" \
-    ctest --test-dir build-tsan -j"$jobs" -LE 'gui|web' --output-on-failure
+    "${under[@]}" ctest --test-dir build-tsan -j"$jobs" -LE 'gui|web' --output-on-failure || status=1
+  return $status
 }
 
 # Every part in turn, each also when one before failed; a summary at the end.
@@ -372,10 +380,14 @@ test_all() {
   if [ "${ZEPA_SANITIZE_TESTS:-1}" != 0 ]; then
     parts+=("tsan:the ThreadSanitizer build and its tests" "sanitize:the ASan+UBSan build and its tests")
   fi
+  local times=() start
   for part in "${parts[@]}"; do
+    start=$SECONDS
     "${part%%:*}" || failed+=("${part#*:}")
+    times+=("${part#*:} $((SECONDS - start)) s")
   done
   echo
+  say "Took: $(printf '%s; ' "${times[@]}" | sed 's/; $//')"
   if [ ${#failed[@]} -eq 0 ]; then
     say "All passed: ${#parts[@]} parts"
     return 0
