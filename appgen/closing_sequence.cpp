@@ -24,9 +24,7 @@ constexpr int kNoticeColour = text_colour::kLightGrey, kNameColour = text_colour
 constexpr int kFarewellCursorColumn = 23, kFarewellCursorRow = 1;
 constexpr std::string_view kNameMark = "{name}";
 
-void DrawScreen(Pc m, std::span<const std::uint8_t> image) {
-  UncrunchScreen(image, m.video().TextMemory(), static_cast<std::uint16_t>(image.size()));
-}
+void DrawScreen(Pc m, std::span<const std::uint8_t> image) { UncrunchScreen(image, m.video().TextMemory()); }
 
 // One line of the notice centred in the box's row, in place of what stood
 // there; the file's name, where the line marks it, in the name's colour.

@@ -40,8 +40,7 @@ void StartUp(Pc m, GeneratorState& s, const GeneratorContent& content) {
   FadeOut(m.video());
   BlackPalette(m.video());
   c.ClrScr();
-  UncrunchScreen(content.menu_screen, m.video().TextMemory(),
-                 static_cast<std::uint16_t>(content.menu_screen.size()));
+  UncrunchScreen(content.menu_screen, m.video().TextMemory());
   FadeIn(m.video(), s.palette);
 }
 

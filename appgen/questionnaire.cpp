@@ -207,7 +207,7 @@ void RunQuestionnaire(Pc m, GeneratorState& s, std::span<const std::uint8_t> for
   Console& c = m.console();
   FadeOut(m.video());
   c.ClrScr();
-  UncrunchScreen(form_screen, m.video().TextMemory(), static_cast<std::uint16_t>(form_screen.size()));
+  UncrunchScreen(form_screen, m.video().TextMemory());
   c.Delay(200);
   FadeIn(m.video(), s.palette);
   RevealHeader(m, forms.title);

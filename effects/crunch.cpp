@@ -42,10 +42,8 @@ void WriteCell(DecoderState& s, std::uint8_t character) {
 
 }  // namespace
 
-void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
-                    std::uint16_t length) {
+void UncrunchScreen(std::span<const std::uint8_t> input, std::span<std::uint8_t> destination) {
   using namespace crunch_code;
-  const auto input = source.first(std::min<std::size_t>(length, source.size()));
   DecoderState s{destination, destination.size() / 2};
   std::size_t i = 0;
   while (i < input.size()) {

@@ -26,13 +26,12 @@ inline constexpr std::uint8_t kBlinkToggle = 27;
 inline constexpr std::uint8_t kFirstLiteral = 32;
 }  // namespace crunch_code
 
-// Decodes min(length, source.size()) bytes of a CrunchedImage into
-// destination (cells from the first one: character, attribute, ...). Never
-// reads past length or source, never writes outside destination: cells that
-// would land beyond it are clipped. A run code whose operands lie beyond
-// length is ignored. Cells the image does not cover keep what they held.
-// Callers pass m.video().TextMemory() as destination.
-void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
-                    std::uint16_t length);
+// Decodes the CrunchedImage `source` into destination (cells from the first
+// one: character, attribute, ...). Never reads past source, never writes
+// outside destination: cells that would land beyond it are clipped. A run
+// code whose operands lie beyond the image's end is ignored. Cells the image
+// does not cover keep what they held. Callers pass m.video().TextMemory()
+// as destination.
+void UncrunchScreen(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination);
 
 }  // namespace zepa

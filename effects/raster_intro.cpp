@@ -84,8 +84,7 @@ void PlayIntro(Pc m, PaletteState& p, std::span<const std::uint8_t> intro_image)
   HideCursor(m.video());
   BlackPalette(m.video());
   m.console().ClrScr();
-  UncrunchScreen(intro_image, m.video().TextMemory(),
-                 static_cast<std::uint16_t>(std::min<std::size_t>(intro_image.size(), 65535)));
+  UncrunchScreen(intro_image, m.video().TextMemory());
   RasterBars(m.video());
   FadeOut(m.video());  // everything it steps is black already: a 64-frame pause
   m.console().ClrScr();

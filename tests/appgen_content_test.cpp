@@ -39,7 +39,7 @@ struct Screen {
 
   explicit Screen(std::span<const std::uint8_t> crunched) {
     for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ';
-    UncrunchScreen(crunched, cells, static_cast<std::uint16_t>(crunched.size()));
+    UncrunchScreen(crunched, cells);
   }
   std::uint8_t Char(int x, int y) const { return cells[Offset(x, y)]; }
   std::uint8_t Attr(int x, int y) const { return cells[Offset(x, y) + 1]; }

@@ -45,7 +45,7 @@ void ExpectRoundTrip(const Screen& screen, int rows, std::uint8_t clear_attribut
   const auto crunched = CrunchScreen(screen, rows);
   ASSERT_LE(crunched.size(), 65535u);
   Screen decoded = ClearScreen(clear_attribute);
-  UncrunchScreen(crunched, decoded, static_cast<std::uint16_t>(crunched.size()));
+  UncrunchScreen(crunched, decoded);
   for (std::size_t i = 0; i < screen.size(); i += 2) {
     const int row = static_cast<int>(i / 160) + 1, column = static_cast<int>(i % 160) / 2 + 1;
     if (IsClearCell(screen[i], screen[i + 1])) {

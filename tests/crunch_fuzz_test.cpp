@@ -55,20 +55,22 @@ TEST(CrunchFuzz, RandomImagesStayInsideTheScreenAndTheirLength) {
     const std::size_t length = rng.Next() % (kMaxLength + 1);
     const std::span<std::uint8_t> source = std::span(source_storage).last(length);
     FillRandom(rng, source);
-    UncrunchScreen(source, screen, static_cast<std::uint16_t>(length));
+    UncrunchScreen(source, screen);
     if (!GuardsIntact(guarded))
       FAIL() << "input " << n << " of length " << length << " wrote outside the screen";
 
     if (n % 64 == 0 && length > 0) {
-      // Bytes past the length change nothing: decode a prefix of a longer
-      // source and compare with the prefix alone.
+      // Bytes past the image change nothing: decode a prefix of a longer
+      // source and compare with a copy of the prefix alone.
       const std::size_t prefix = rng.Next() % length;
+      const std::vector<std::uint8_t> alone(source.begin(),
+                                            source.begin() + static_cast<std::ptrdiff_t>(prefix));
       std::fill(check_screen.begin(), check_screen.end(), 0);
       std::fill(reference_screen.begin(), reference_screen.end(), 0);
-      UncrunchScreen(source, check_screen, static_cast<std::uint16_t>(prefix));
-      UncrunchScreen(source.first(prefix), reference_screen, 0xFFFF);
+      UncrunchScreen(source.first(prefix), check_screen);
+      UncrunchScreen(alone, reference_screen);
       if (check_screen != reference_screen)
-        FAIL() << "input " << n << ": bytes past length " << prefix << " were decoded";
+        FAIL() << "input " << n << ": bytes past the image's " << prefix << " were decoded";
     }
   }
 }

@@ -93,8 +93,8 @@ TEST_P(UncrunchCase, WritesExactlyTheExpectedCells) {
       expected[2 * (s.cell + i) + 1] = s.attribute;
     }
   }
-  const auto length = static_cast<std::uint16_t>(c.length < 0 ? c.image.size() : c.length);
-  UncrunchScreen(c.image, screen, length);
+  const std::size_t length = c.length < 0 ? c.image.size() : static_cast<std::size_t>(c.length);
+  UncrunchScreen(std::span(c.image).first(length), screen);
   for (std::size_t i = 0; i < screen.size(); i += 2) {
     ASSERT_EQ(screen[i], expected[i]) << "character of cell " << i / 2 << " (row " << i / 160 + 1 << ")";
     ASSERT_EQ(screen[i + 1], expected[i + 1]) << "attribute of cell " << i / 2;
@@ -104,13 +104,17 @@ TEST_P(UncrunchCase, WritesExactlyTheExpectedCells) {
 INSTANTIATE_TEST_SUITE_P(Codes, UncrunchCase, ::testing::ValuesIn(DecodeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UncrunchScreen, LengthBeyondTheSourceStopsAtTheSource) {
-  const Bytes image = {7, 'a', 'b'};
+TEST(UncrunchScreen, TheImagesEndEndsTheDecodeWhateverFollowsIt) {
+  const Bytes storage = {7, 'a', 'b', 'c', 26};
   Bytes screen(4000, kMarker);
-  UncrunchScreen(image, screen, 60000);
+  UncrunchScreen(std::span(storage).first(3), screen);
   EXPECT_EQ(screen[0], 'a');
   EXPECT_EQ(screen[2], 'b');
   EXPECT_EQ(screen[4], kMarker);
+  // A run code at the image's end, its operands past it: ignored.
+  UncrunchScreen(std::span(storage).subspan(3), screen);
+  EXPECT_EQ(screen[0], 'c');
+  EXPECT_EQ(screen[2], 'b');
 }
 
 TEST(UncrunchScreen, RowsBeginInTheDestinationsColumn) {
@@ -119,8 +123,7 @@ TEST(UncrunchScreen, RowsBeginInTheDestinationsColumn) {
   Bytes screen(4000, kMarker);
   const std::size_t start = (80 + 4) * 2;
   const Bytes image = {2, 'A', 24, 'B', 24, 24, 'C'};
-  UncrunchScreen(image, std::span<std::uint8_t>(screen).subspan(start),
-                 static_cast<std::uint16_t>(image.size()));
+  UncrunchScreen(image, std::span<std::uint8_t>(screen).subspan(start));
   EXPECT_EQ(screen[start], 'A');
   EXPECT_EQ(screen[start + 160], 'B');
   EXPECT_EQ(screen[start + 480], 'C');
@@ -132,7 +135,7 @@ TEST(UncrunchScreen, ClipsToADestinationSmallerThanAScreen) {
   std::vector<std::uint8_t> storage(20 + 16, kMarker);
   const std::span<std::uint8_t> destination = std::span(storage).first(20);  // 10 cells
   const Bytes image = {7, 26, 200, '*'};
-  UncrunchScreen(image, destination, static_cast<std::uint16_t>(image.size()));
+  UncrunchScreen(image, destination);
   for (std::size_t i = 0; i < 20; i += 2) EXPECT_EQ(storage[i], '*');
   for (std::size_t i = 20; i < storage.size(); ++i) EXPECT_EQ(storage[i], kMarker) << i;
 }

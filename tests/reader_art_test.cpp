@@ -340,7 +340,7 @@ TEST(IntroImage, HasTwentyThreeRowCodesTheLastThreeAtTheEnd) {
 TEST(IntroImage, DecodesInsideColumnsOneTo78AndRowsOneTo21) {
   std::vector<std::uint8_t> screen(4000);
   for (std::size_t i = 0; i < screen.size(); i += 2) screen[i + 1] = 0x07, screen[i] = 32;
-  zepa::UncrunchScreen(kIntroImage, screen, static_cast<std::uint16_t>(kIntroImage.size()));
+  zepa::UncrunchScreen(kIntroImage, screen);
   auto clear = [&](int column, int row) {
     return CharAt(screen, column, row) == 32 && (AttrAt(screen, column, row) & 0x70) == 0;
   };
@@ -362,7 +362,7 @@ TEST(IntroImage, DecodesInsideColumnsOneTo78AndRowsOneTo21) {
 TEST(IntroImage, LeavesTheRowsAboveTheBandsBrightMiddleClear) {
   std::vector<std::uint8_t> screen(4000);
   for (std::size_t i = 0; i < screen.size(); i += 2) screen[i + 1] = 0x07, screen[i] = 32;
-  zepa::UncrunchScreen(kIntroImage, screen, static_cast<std::uint16_t>(kIntroImage.size()));
+  zepa::UncrunchScreen(kIntroImage, screen);
   for (int row = 1; row <= 4; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       EXPECT_EQ(CharAt(screen, column, row), 32) << column << "," << row;
@@ -377,7 +377,7 @@ TEST(IntroImage, LeavesTheRowsAboveTheBandsBrightMiddleClear) {
 TEST(IntroImage, PromptPlateIsASquareRunWithAClearBorder) {
   std::vector<std::uint8_t> screen(4000);
   for (std::size_t i = 0; i < screen.size(); i += 2) screen[i + 1] = 0x07, screen[i] = 32;
-  zepa::UncrunchScreen(kIntroImage, screen, static_cast<std::uint16_t>(kIntroImage.size()));
+  zepa::UncrunchScreen(kIntroImage, screen);
   int plate_row = 0, first = 0, last = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
