@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "tests/png_file.h"
 #include "tests/test_support.h"
+#include "tools/png_writer.h"
 
 namespace zepa {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "platform/rom_font.h"
 #include "tests/png_file.h"
+#include "tools/png_writer.h"
 
 namespace zepa {
 namespace {

@@ -1,5 +1,5 @@
 // The window icon each program shows is its 64x64 menu icon, pixel for pixel.
-#include "packaging/window_icon.h"
+#include "host/sdl/window_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/png_writer.h"
 #include "platform/text_mode_geometry.h"
+#include "tools/png_writer.h"
 #include "tools/tool_support.h"
 
 namespace zepa::tools {

@@ -16,8 +16,8 @@
 
 #include "platform/dac.h"
 #include "platform/frame.h"
-#include "platform/png_writer.h"
 #include "platform/renderer.h"
+#include "tools/png_writer.h"
 #include "tools/tool_support.h"
 
 namespace {

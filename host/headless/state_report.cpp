@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/headless/sha256.h"
 #include "platform/frame_view.h"
-#include "platform/sha256.h"
 
 namespace zepa {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "packaging/window_icon.h"
+#include "host/sdl/window_icon.h"
 #include "platform/renderer.h"
 
 namespace zepa {

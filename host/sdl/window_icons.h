@@ -1,5 +1,5 @@
 #pragma once
-// The window icons as embedded at build time (see CMakeLists.txt).
+// The window icons as embedded at build time (see packaging/CMakeLists.txt).
 #include <cstdint>
 #include <span>
 

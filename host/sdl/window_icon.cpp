@@ -1,6 +1,6 @@
-#include "packaging/window_icon.h"
+#include "host/sdl/window_icon.h"
 
-#include "packaging/window_icons.h"
+#include "host/sdl/window_icons.h"
 
 namespace zepa {
 
