@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages made at build time: groff and man find nothing to warn
-# about, zepa-run's page lists every command zepa-run takes (and nothing it
-# refuses), and the programs' pages name every ZEPA_ setting the hosts read.
+# about, zepa-run's page (and README's table) lists every command zepa-run
+# takes (and nothing it refuses), and the programs' pages name every ZEPA_ setting the hosts read.
 #   man_pages_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 pages=$1/packaging
@@ -33,6 +33,12 @@ for section in Commands:COMMANDS Options:OPTIONS; do
   [ -z "$missing" ] || fail "zepa-run(1) does not list, as zepa-run --help does: $missing"
   [ -z "$extra" ] || fail "zepa-run(1) lists what zepa-run --help does not: $extra"
 done
+
+# README's table of zepa-run's commands, the same way.
+taken=$(sed -n '/^Commands/,/^[A-Z]/p' <<<"$help" | grep -E '^  [a-z-]' | sed -E 's/^  //; s/  .*//' | sort -u)
+listed=$(sed -n '/^## zepa-run/,/^## /p' "$source/README.md" | grep -oE '^\| `[^`]+`' | sed -E 's/^\| `//; s/`$//' |
+  sort -u)
+[ "$taken" = "$listed" ] || fail "README's zepa-run table differs from zepa-run --help: $(diff <(echo "$taken") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
 
 # Every ZEPA_ setting a live host or the launcher reads, in both programs' pages.
 settings=$(grep -rhoE '"ZEPA_[A-Z_]+"' "$source/host" --include=*.cpp | grep -v '"ZEPA_PROGRAM' | tr -d '"' | sort -u)
