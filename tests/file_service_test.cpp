@@ -188,6 +188,41 @@ TEST_F(FileService, ALinkInAStickyWorldWritableFolderIsFollowedOnlyAsTheKernelWo
   }
 }
 
+// The rule holds at every link of a chain: the applicant's own link to
+// another user's link in /tmp is refused there, and one whose second link
+// its owner may plant is followed.
+TEST_F(FileService, EveryLinkOfAChainIsFollowedOnlyAsTheKernelWouldLetIt) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to hand links to other users";
+  const fs::path sticky = root / "sticky";
+  const fs::path target = victim / "victim.txt";
+  const struct {
+    const char* what;
+    Who sticky_owner;
+    int error;
+  } cases[] = {
+      {"the second link another user's in a folder like /tmp", Who::kSelf, EACCES},
+      {"the second link in a folder its owner owns", Who::kOther, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(sticky);
+    fs::create_directory(sticky);
+    Plant(target, kEarlier, 0666);
+    fs::create_symlink(target, sticky / "planted");
+    ASSERT_EQ(lchown((sticky / "planted").c_str(), kOther, kOther), 0) << std::strerror(errno);
+    ASSERT_EQ(chown(sticky.c_str(), Uid(c.sticky_owner), Uid(c.sticky_owner)), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    fs::remove(shared / kName);
+    fs::create_symlink(sticky / "planted", shared / kName);
+    EXPECT_EQ(WriteInShared(), c.error) << std::strerror(c.error);
+    EXPECT_EQ(ReadFile(target), c.error == 0 ? kNew : kEarlier);
+    EXPECT_TRUE(fs::is_symlink(sticky / "planted"));
+    EXPECT_EQ(Entries(sticky), std::vector<std::string>{"planted"});
+    EXPECT_EQ(Entries(victim), std::vector<std::string>{"victim.txt"});
+  }
+  chmod(sticky.c_str(), 0755);
+}
+
 // --- what a link may lead to ---
 
 struct TargetCase {
