@@ -1,9 +1,9 @@
 #include "reader/menu.h"
 
 #include "reader/content/menu_entries.h"
-#include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
 #include "reader/pager.h"
+#include "reader/reader_screens.h"
 
 namespace zepa {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
+#include "reader/reader_screens.h"
 
 namespace zepa {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "reader/content/menu_entries.h"
-#include "reader/lifecycle.h"
 #include "reader/menu.h"
+#include "reader/reader_screens.h"
 #include "tests/reader_fixture.h"
 
 namespace zepa {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "reader/content/pages.h"
-#include "reader/lifecycle.h"
 #include "reader/page_catalogue.h"
 #include "reader/pager.h"
 #include "reader/reader.h"
+#include "reader/reader_screens.h"
 #include "tests/reader_fixture.h"
 
 namespace zepa {
