@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -86,8 +86,11 @@ int FindTarget(const std::string& name, std::string& target, bool& exists) {
 mode_t CreatedMode() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:"))
-      return kCreatedMode & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    if (!line.starts_with("Umask:")) continue;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+    if (end != line.c_str() + 6 && mask <= 0777) return kCreatedMode & ~static_cast<mode_t>(mask);
+    break;
   }
   const mode_t mask = umask(0);
   umask(mask);
