@@ -112,6 +112,56 @@ TEST(OplCoreTest, AMachinePlaysOnNukedOpl3UnlessToldOtherwise) {
   EXPECT_EQ(machine, expected);
 }
 
+// The first three seconds of the tune as a sound device gets them from a
+// live run on the light chip, with the audio told `told` is playing.
+std::vector<std::int16_t> DeviceTake(OplCore told) {
+  const std::filesystem::path dir = test::MakeTempDir("zepa-device-");
+  const std::filesystem::path raw = dir / "sound.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  constexpr std::uintmax_t kBytes = 4 * 3 * kSampleRateHz;
+  {
+    LiveProgram live(WithOplCore(
+        [](Machine& m) {
+          MusicPlayer player(m.console(), m.sound());
+          player.SetModule(content::kMusicModule);
+          player.Start();
+          for (;;) m.console().Delay(100);  // until closed
+          return 0;
+        },
+        OplCore::kFast));
+    LiveAudio audio(live, true, told);
+    unsetenv("SDL_AUDIODRIVER");
+    if (!audio.playing()) return {};
+    live.Start();
+    for (int i = 0; i < 300 && std::filesystem::file_size(raw) < kBytes; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    audio.Close();
+  }
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<std::int16_t> samples(kBytes / 2);
+  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(kBytes));
+  samples.resize(static_cast<std::size_t>(in.gcount() / 2));
+  std::filesystem::remove_all(dir);
+  return samples;
+}
+
+TEST(LiveAudioTest, TheLightChipReachesTheDeviceSmoothed) {
+  const std::vector<std::int16_t> smoothed = DeviceTake(OplCore::kFast);
+  if (smoothed.empty()) GTEST_SKIP() << "SDL's disk audio driver is not there";
+  // Told the reference is playing, the audio passes the light chip's clicks on.
+  const std::vector<std::int16_t> raw = DeviceTake(OplCore::kNuked);
+  const auto clicks = [](const std::vector<std::int16_t>& v) {
+    int n = 0;
+    for (std::size_t i = 2; i < v.size(); ++i) n += std::abs(v[i] - v[i - 2]) > 8000;
+    return n;
+  };
+  EXPECT_GE(clicks(raw), 3) << "the take holds no drum hit";
+  EXPECT_LE(clicks(smoothed), 1);
+  EXPECT_GT(*std::max_element(smoothed.begin(), smoothed.end()), 3000) << "the tune is not playing";
+}
+
 TEST(LiveAudioTest, TheBeepIsASquareToneOfAboutEightHundredAndEightyHertz) {
   const std::filesystem::path dir = test::MakeTempDir("zepa-beep-");
   ASSERT_FALSE(dir.empty());

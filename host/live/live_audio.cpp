@@ -76,8 +76,9 @@ ProgramFn WithOplCore(ProgramFn program, OplCore core) {
   };
 }
 
-LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr)
+LiveAudio::LiveAudio(LiveProgram& program, bool quiet_stderr, OplCore core)
     : program_(program), silent_start_(std::chrono::steady_clock::now()) {
+  if (core == OplCore::kFast) smoothing_.emplace();
   std::optional<QuietStderr> quiet;
   if (quiet_stderr) quiet.emplace();
   // The hosts handle SIGINT and SIGTERM themselves.
@@ -125,6 +126,7 @@ void LiveAudio::Callback(void* self, std::uint8_t* stream, int length) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const int frames = length / static_cast<int>(sizeof(std::int16_t) * kChannels);
   audio->program_.RenderSound(samples, frames);
+  if (audio->smoothing_) audio->smoothing_->Apply(samples, frames);
   audio->MixBeep(samples, frames);
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/base/program.h"
 #include "host/live/live_program.h"
+#include "host/live/smoothing_filter.h"
 
 namespace zepa {
 
@@ -21,8 +22,9 @@ namespace zepa {
 std::string SilentCause(std::string_view library_message, bool started);
 
 // ZEPA_OPL's values: unset or "" and "fast" give the light chip, the live
-// hosts' default (to the ear the same music as the reference, for a third of
-// its CPU); "nuked" the reference. Anything else nullopt.
+// hosts' default (smoothed, the same music as the reference to the ear and
+// in its transients, for a third of its CPU); "nuked" the reference.
+// Anything else nullopt.
 std::optional<OplCore> OplCoreByName(std::string_view name);
 // The program, on a machine whose music plays on `core`.
 ProgramFn WithOplCore(ProgramFn program, OplCore core);
@@ -31,7 +33,9 @@ class LiveAudio {
  public:
   // Looks for a device. With quiet_stderr the audio back ends' complaints
   // are kept off standard error (the terminal the screen is drawn on).
-  LiveAudio(LiveProgram& program, bool quiet_stderr);
+  // `core`: the chip the program's music plays on; the light one's output
+  // is smoothed on its way to the device.
+  LiveAudio(LiveProgram& program, bool quiet_stderr, OplCore core = OplCore::kNuked);
   ~LiveAudio() { Close(); }
   LiveAudio(const LiveAudio&) = delete;
   LiveAudio& operator=(const LiveAudio&) = delete;
@@ -59,7 +63,8 @@ class LiveAudio {
   LiveProgram& program_;
   std::uint32_t device_ = 0;
   std::atomic<int> beep_frames_left_{0};
-  int beep_phase_ = 0;  // callback thread
+  int beep_phase_ = 0;                        // callback thread
+  std::optional<SmoothingFilter> smoothing_;  // callback thread
   bool subsystem_ = false;
   std::string error_;
   std::chrono::steady_clock::time_point silent_start_;

@@ -216,7 +216,7 @@ int RunInSdlWindow(const std::string& title, const ProgramFn& program) {
   };
   LiveProgram live(WithOplCore(program, options->opl), {.picture = wake, .finished = wake});
   // The sound library's own complaints stay off standard error: our one line says it.
-  LiveAudio audio(live, true);
+  LiveAudio audio(live, true, options->opl);
   audio.SaySilent(title);
 
   const int refresh_hz = options->refresh_hz.value_or(window.RefreshRate());

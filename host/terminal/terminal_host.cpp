@@ -316,7 +316,7 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
                    // Woken only for a frame that shows something new: a still
                    // screen costs the terminal nothing.
                    {.picture = [&signals] { signals.Wake(); }, .finished = [&signals] { signals.Wake(); }});
-  LiveAudio audio(live, true);
+  LiveAudio audio(live, true, *opl);
   audio.SaySilent(name);
   // A line a second only where it does not scribble over the picture.
   LiveStats stats(name, Env("ZEPA_STATS") == "1", !isatty(STDERR_FILENO));
