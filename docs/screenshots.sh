@@ -29,7 +29,7 @@ zepa_run() {
 }
 
 # The magazine: the intro's band in motion, the menu, a framed page being
-# scrolled, a list page.
+# scrolled, a list page, the exit screen.
 zepa_run zepamag - <<SCRIPT
 wait 1500
 apng 3000 $out/zepamag-intro-band.png
@@ -79,11 +79,13 @@ png $out/zepamag-list-page.png
 key Esc
 idle
 key Esc
+wait 1500
+png $out/zepamag-exit.png
 end
 SCRIPT
 
 # The generator: the logo building itself up, the menu, a form, the mailing
-# instructions.
+# instructions, the farewell.
 zepa_run zepaapp - <<SCRIPT
 apng 4000 $out/zepaapp-logo-buildup.png
 wait 4000
@@ -154,6 +156,8 @@ idle
 wait 1500
 png $out/zepaapp-mail.png
 key Enter
+idle
+png $out/zepaapp-farewell.png
 end
 SCRIPT
 echo "pictures written to $out"
