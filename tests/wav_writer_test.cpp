@@ -1,8 +1,13 @@
 #include "host/headless/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,41 @@ TEST(WavWriterTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
   EXPECT_EQ(Le(wav, 40, 4), 12u);
   EXPECT_EQ(static_cast<std::int16_t>(Le(wav, 44 + 2 * 3, 2)), -32768);
   EXPECT_NE(WriteWav(::testing::TempDir() + "no-such-dir/x.wav", samples, kSampleRateHz), std::nullopt);
+}
+
+// The peak memory of a zepa-run recording the music, in KiB, from the
+// kernel's accounting of the child.
+long PeakKibRecording(const std::string& dir, int ms) {
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt") << "wait " << ms << "\n";
+  const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(binary.c_str(), "zepa-run", "--max-ms", "900000", "--wav", "m.wav", "zepamag", "script.txt",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 125) << status;
+  // The run goes on a little past the wait, until the program is seen waiting for a key.
+  EXPECT_GE(ReadFile(dir + "/m.wav").size(), 44u + 48000u * 4 * static_cast<std::size_t>(ms) / 1000) << ms;
+  return usage.ru_maxrss;
+}
+
+// The music goes to the file as it is made: five minutes of it need no more
+// memory than two seconds (it was 56 MiB more when kept until the end).
+TEST(WavWriterTest, ALongRecordingKeepsLittleInMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory for a while";
+#endif
+  const std::string dir = test::ScratchRoot() + "wav_long";
+  const long short_run = PeakKibRecording(dir, 2000);
+  const long long_run = PeakKibRecording(dir, 300000);
+  EXPECT_LT(long_run - short_run, 16 * 1024) << short_run << " KiB for 2 s, " << long_run << " KiB for 300 s";
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct HeadlessSession::Impl final : MachineHooks {
   std::function<void(const FrameCapture&)> frame_listener;
   bool recording = false;
   std::vector<std::int16_t> sound;
+  std::function<void(const std::int16_t*, std::size_t)> sound_sink;
+  std::vector<std::int16_t> sound_batch;
   std::int64_t sound_frames_done = 0;
 
   // --- controller side ---
@@ -117,7 +119,11 @@ struct HeadlessSession::Impl final : MachineHooks {
   void RenderSoundTo(std::int64_t due) {
     const int frames = static_cast<int>(due - sound_frames_done);
     if (frames <= 0) return;
-    if (recording) {
+    if (sound_sink) {
+      sound_batch.resize(2 * static_cast<std::size_t>(frames));
+      machine.RenderSound(sound_batch.data(), frames);
+      sound_sink(sound_batch.data(), sound_batch.size());
+    } else if (recording) {
       const std::size_t at = sound.size();
       sound.resize(at + 2 * static_cast<std::size_t>(frames));
       machine.RenderSound(sound.data() + at, frames);
@@ -282,6 +288,9 @@ void HeadlessSession::OnFrame(std::function<void(const FrameCapture&)> listener)
 }
 
 void HeadlessSession::RecordSound(bool on) { impl_->recording = on; }
+void HeadlessSession::RecordSoundTo(std::function<void(const std::int16_t*, std::size_t)> sink) {
+  impl_->sound_sink = std::move(sink);
+}
 const std::vector<std::int16_t>& HeadlessSession::Sound() const { return impl_->sound; }
 
 }  // namespace zepa

@@ -67,6 +67,9 @@ class HeadlessSession {
   // Samples of the music since the start, 48000 Hz stereo, when recording.
   void RecordSound(bool on);
   const std::vector<std::int16_t>& Sound() const;
+  // The same samples handed on as they are made (on the program's thread,
+  // while a call above runs), in place of keeping them; empty for none.
+  void RecordSoundTo(std::function<void(const std::int16_t* samples, std::size_t count)> sink);
 
  private:
   struct Impl;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -159,6 +160,18 @@ RunFailure RunScript(ScriptRun& run, const std::vector<Command>& commands) {
   return run.recorder.Finish(run.session);
 }
 
+// The --wav recording, written as the music is made.
+struct SoundRecording {
+  explicit SoundRecording(const std::string& path) : file(path), wav(file, kSampleRateHz) {}
+  std::optional<std::string> Finish() {
+    if (std::optional<std::string> failure = wav.Finish())
+      return "cannot write " + file.path() + ": " + *failure;
+    return file.Commit();
+  }
+  OutputFile file;
+  WavWriter wav;
+};
+
 long long WholeMs(Dots t) { return static_cast<long long>(t / kDotsPerMs); }
 
 // The last line of standard output, and zepa-run's exit code.
@@ -190,20 +203,24 @@ int Run(const Options& options) {
   if (!ParseScript(script, script_name, commands)) return kRunnerFailure;
   std::optional<ProgramFn> program = ProgramByName(program_name);
   if (!program) return Fail(UnknownProgramMessage(program_name));
+  std::unique_ptr<SoundRecording> sound;  // outlives the session too: its program thread writes the music
   if (!options.wav_path.empty()) {
     if (std::optional<std::string> refused = RefusedOutputPath(options.wav_path)) return Fail(*refused);
+    sound = std::make_unique<SoundRecording>(options.wav_path);
+    if (std::optional<std::string> failure = sound->file.Failure()) return Fail(*failure);
   }
 
   ApngRecorder recorder;  // outlives the session, whose program thread reports frames to it
   HeadlessSession session(*program, static_cast<Dots>(options.max_ms) * kDotsPerMs);
-  session.RecordSound(!options.wav_path.empty());
+  if (sound) {
+    session.RecordSoundTo(
+        [&sound](const std::int16_t* samples, std::size_t count) { sound->wav.Add(samples, count); });
+  }
   ScriptRun run{session, recorder};
   run.credits.title = program_name;
   if (RunFailure failure = RunScript(run, commands)) return Fail(*failure);
-  if (!options.wav_path.empty()) {
-    if (std::optional<std::string> failure = WriteWav(options.wav_path, session.Sound(), kSampleRateHz)) {
-      return Fail(*failure);
-    }
+  if (sound) {
+    if (std::optional<std::string> failure = sound->Finish()) return Fail(*failure);
   }
   return Report(session);
 }
