@@ -38,7 +38,7 @@ void BM_RasterBarsFrame(benchmark::State& state) {
   for (auto _ : state) {
     m.PushKeyToBuffer({0x1C, 13});  // ends it after its first frame
     const Dots start = m.Now();
-    RasterBars(m.video());
+    RasterBars(m);
     machine_dots += m.Now() - start;
   }
   ReportMachineTime(state, machine_dots);

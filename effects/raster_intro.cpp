@@ -48,10 +48,10 @@ void DrawBand(VideoHardware& v, std::uint16_t lines_above) {
 }
 
 // Drops every waiting keystroke; true when there was one.
-bool DropWaitingKeys(VideoHardware& v) {
-  const std::uint16_t tail = v.KeyboardTail();
-  if (v.KeyboardHead() == tail) return false;
-  v.SetKeyboardHead(tail);
+bool DropWaitingKeys(KeyboardPorts& k) {
+  const std::uint16_t tail = k.KeyboardTail();
+  if (k.KeyboardHead() == tail) return false;
+  k.SetKeyboardHead(tail);
   return true;
 }
 
@@ -65,13 +65,15 @@ BarTable BuildBarTable() {
   return table;
 }
 
-void RasterBars(VideoHardware& v) {
+void RasterBars(Pc m) {
+  VideoHardware& v = m.video();
+  KeyboardPorts& k = m.keyboard();
   const BarTable table = BuildBarTable();
   for (std::uint16_t counter = 0;; ++counter) {
-    v.MaskInterrupts();
+    k.MaskInterrupts();
     DrawBand(v, table[counter % table.size()]);
-    v.UnmaskInterrupts();
-    if (DropWaitingKeys(v)) {
+    k.UnmaskInterrupts();
+    if (DropWaitingKeys(k)) {
       WriteBandEntry(v, 0);
       return;
     }
@@ -85,7 +87,7 @@ void PlayIntro(Pc m, PaletteState& p, std::span<const std::uint8_t> intro_image)
   BlackPalette(m.video());
   m.console().ClrScr();
   UncrunchScreen(intro_image, m.video().TextMemory());
-  RasterBars(m.video());
+  RasterBars(m);
   FadeOut(m.video());  // everything it steps is black already: a 64-frame pause
   m.console().ClrScr();
 }

@@ -19,7 +19,7 @@ BarTable BuildBarTable();
 // a keystroke is waiting in the BIOS buffer at the end of a frame; then drops
 // every waiting keystroke and leaves entry 0 black. Interrupts are masked
 // while each band is drawn.
-void RasterBars(VideoHardware& v);
+void RasterBars(Pc m);
 
 // The whole opening: save the palette, fade out, hide the cursor, black
 // palette, clear, decode intro_image (all intro_image.size() bytes) at row 1,

@@ -2,7 +2,7 @@
 // The emulated PC: the one clock, text memory and font RAM, the VGA DAC and
 // CRT controller, the BIOS keyboard buffer and interrupt mask, the speaker
 // and the sound output. The Machine owns these units and wires them;
-// programs reach them through Console and VideoHardware, hosts present the
+// programs reach them through Console, VideoHardware and KeyboardPorts, hosts present the
 // captured frames and feed input.
 #include <atomic>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "platform/crtc.h"
 #include "platform/dac.h"
 #include "platform/frame.h"
+#include "platform/keyboard_ports.h"
 #include "platform/platform_bus.h"
 #include "platform/sound_output.h"
 #include "platform/speaker.h"
@@ -56,6 +57,7 @@ class Machine final : private PlatformBus {
   // --- what the programs use ---
   Console& console() { return console_; }
   VideoHardware& video() { return video_; }
+  KeyboardPorts& keyboard_ports() { return keyboard_ports_; }
   SoundOutput& sound() { return sound_; }
 
   // --- the clock ---
@@ -121,6 +123,7 @@ class Machine final : private PlatformBus {
   void CheckBreak() override;
   void KeyboardPolledEmpty() override;
   void WaitForKey() override;
+  void ModeSet() override { console_.HomeCursor(); }
 
   // The one place the hooks are called: afterwards their wake time is asked again.
   template <typename Call>
@@ -143,7 +146,8 @@ class Machine final : private PlatformBus {
   Speaker speaker_;
   SoundOutput sound_;
   Console console_{*this, text_, crtc_, keyboard_, speaker_};
-  VideoHardware video_{*this, VideoUnits{text_, font_, dac_, dac_log_, crtc_, keyboard_, console_}};
+  VideoHardware video_{*this, VideoUnits{text_, font_, dac_, dac_log_, crtc_}};
+  KeyboardPorts keyboard_ports_{*this, keyboard_};
 
   Dots wake_ = INT64_MAX;
   FrameCapture last_frame_;

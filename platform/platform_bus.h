@@ -37,6 +37,9 @@ class PlatformBus {
   virtual void KeyboardPolledEmpty() = 0;
   // ReadKey found no key: the host blocks until input may have arrived.
   virtual void WaitForKey() = 0;
+  // The BIOS mode set ran: what the BIOS keeps beside the hardware (the
+  // console's cursor) goes back to its start.
+  virtual void ModeSet() = 0;
 
  protected:
   explicit PlatformBus(const MachineClock& clock) : clock_(clock) {}

@@ -106,7 +106,7 @@ void VideoHardware::SetMode3() {
   u_.dac.Reset();
   u_.font.Reset();
   u_.crtc.Reset();
-  u_.console.HomeCursor();
+  bus_.ModeSet();  // the BIOS homes its cursor, the console's
   bios_cursor_shape_ = cursor_shape::kUnderline;
   // The restored colours show from here on, like any DAC write, also when
   // the mode is set in the middle of a frame.
@@ -126,32 +126,6 @@ void VideoHardware::SetCursorShape(std::uint16_t cx) {
   bios_cursor_shape_ = cx;
   u_.crtc.SetCursorLines(EmulatedLine(static_cast<std::uint8_t>(cx >> 8), true),
                          EmulatedLine(static_cast<std::uint8_t>(cx & 0xFF), false));
-}
-
-std::uint16_t VideoHardware::KeyboardHead() {
-  bus_.Call(kPortAccessDots);
-  if (u_.keyboard.Empty()) bus_.KeyboardPolledEmpty();
-  return u_.keyboard.Head();
-}
-
-std::uint16_t VideoHardware::KeyboardTail() {
-  bus_.Call(kPortAccessDots);
-  return u_.keyboard.Tail();
-}
-
-void VideoHardware::SetKeyboardHead(std::uint16_t head) {
-  bus_.Call(kPortAccessDots);
-  u_.keyboard.SetHead(head);
-}
-
-void VideoHardware::MaskInterrupts() {
-  bus_.Call(kPortAccessDots);
-  u_.keyboard.SetInterruptMasked(true);
-}
-
-void VideoHardware::UnmaskInterrupts() {
-  u_.keyboard.SetInterruptMasked(false);
-  bus_.Call(kPortAccessDots);  // waiting keys reach the buffer now
 }
 
 std::span<std::uint8_t, kPageBytes> VideoHardware::TextMemory() { return u_.text.Cells(); }

@@ -1,7 +1,7 @@
 #pragma once
-// The VGA ports and BIOS video services the programs drive directly, and
-// the BIOS keyboard buffer's pointers and the interrupt mask they reach
-// through the same low-level calls.
+// The VGA ports and BIOS video services the programs drive directly. The
+// keyboard buffer's pointers and the interrupt mask, which the programs reach
+// through the same kind of low-level call, are KeyboardPorts.
 #include <cstdint>
 #include <span>
 
@@ -15,8 +15,6 @@ class TextMemory;
 class FontRam;
 class Dac;
 class DacLog;
-class BiosKeyboard;
-class Console;
 
 namespace port {
 inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
@@ -41,8 +39,6 @@ struct VideoUnits {
   Dac& dac;
   DacLog& dac_log;
   Crtc& crtc;
-  BiosKeyboard& keyboard;
-  Console& console;  // its cursor is the BIOS's, which the mode set homes
 };
 
 class VideoHardware {
@@ -56,14 +52,6 @@ class VideoHardware {
   void SelectPage(int page);                          // INT 10h AX=0500h
   void LoadFont(std::span<const std::uint8_t> font);  // INT 10h AX=1110h, 256 glyphs of 16 lines
   void SetCursorShape(std::uint16_t cx);              // INT 10h AH=01h
-
-  // The BIOS keyboard buffer's head and tail words (0040:001A, 0040:001C).
-  std::uint16_t KeyboardHead();
-  std::uint16_t KeyboardTail();
-  void SetKeyboardHead(std::uint16_t head);
-
-  void MaskInterrupts();
-  void UnmaskInterrupts();
 
   // The colour text memory at B800:0000, for whole-screen copies and
   // decoders; writing it touches neither cursor nor attribute.

@@ -72,7 +72,7 @@ TEST(RasterBars, AKeyWaitingOnEntryEndsItAfterOneFrameAndIsDropped) {
     TestHooks hooks;
     Machine m(&hooks);
     for (int k = 0; k < c.keys; ++k) ASSERT_TRUE(m.PushKeyToBuffer({0x1E, 'a'}));
-    RasterBars(m.video());
+    RasterBars(m);
     m.Advance(kDotsPerFrame);  // let the frame it ended in be captured
     int band_frames = 0;
     for (const FrameCapture& f : hooks.frames) band_frames += EntryZeroWrites(f).size() >= 128;
@@ -96,7 +96,7 @@ TEST(RasterBars, EachFrameDrawsTheBandBelowItsTableEntry) {
   Palette start = m.dac().Entries();
   start[0] = 20;
   m.SetUp().dac.SetEntries(start);  // entry 0 not black on entry: the first band frame still starts from it
-  RasterBars(m.video());
+  RasterBars(m);
   m.Advance(kDotsPerFrame);
 
   const BarTable table = BuildBarTable();
@@ -144,7 +144,7 @@ TEST(RasterBars, TheBandShowsThroughColourZeroOnTheRenderedPicture) {
     if (k == 1 || k == 40 || k == 96) picked.push_back({table[k % 128], f});
     if (seen == kBandFrames) machine.PushKeyToBuffer(kEnter);
   };
-  RasterBars(m.video());
+  RasterBars(m);
   ASSERT_EQ(picked.size(), 3u);
   for (const auto& [n, frame] : picked) {
     const std::vector<std::uint8_t> picture = RenderFrame(frame);
@@ -176,7 +176,7 @@ TEST(RasterBars, KeysReachTheBufferOnlyBetweenBands) {
       EXPECT_TRUE(machine.keyboard().Empty()) << "masked: the key waits for the interrupt";
     }
   };
-  RasterBars(m.video());
+  RasterBars(m);
   EXPECT_TRUE(posted);
   EXPECT_FALSE(drawn_unmasked) << "interrupts are masked while the band is drawn";
   EXPECT_TRUE(m.keyboard().Empty());

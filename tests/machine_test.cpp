@@ -29,12 +29,12 @@ TEST(KeyboardTest, ExtendedKeysYieldZeroThenTheScanCode) {
 
 TEST(KeyboardTest, TheBufferHoldsFifteenKeysAndHeadEqualsTailWhenEmpty) {
   Machine m;
-  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
+  EXPECT_EQ(m.keyboard_ports().KeyboardHead(), m.keyboard_ports().KeyboardTail());
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.PushKeyToBuffer(Char(static_cast<char>('a' + i)))) << i;
   EXPECT_FALSE(m.PushKeyToBuffer(Char('z'))) << "the sixteenth key is lost";
   EXPECT_EQ(m.keyboard().KeysWaiting(), 15u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(m.console().ReadKey(), 'a' + i);
-  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
+  EXPECT_EQ(m.keyboard_ports().KeyboardHead(), m.keyboard_ports().KeyboardTail());
   // The ring wraps: keep going round it.
   for (int round = 0; round < 40; ++round) {
     m.PushKeyToBuffer(Char('q'));
@@ -45,18 +45,18 @@ TEST(KeyboardTest, TheBufferHoldsFifteenKeysAndHeadEqualsTailWhenEmpty) {
 TEST(KeyboardTest, WritingTheTailIntoTheHeadDropsEveryWaitingKey) {
   Machine m;
   for (char ch : std::string("abc")) m.PushKeyToBuffer(Char(ch));
-  m.video().SetKeyboardHead(m.video().KeyboardTail());
+  m.keyboard_ports().SetKeyboardHead(m.keyboard_ports().KeyboardTail());
   EXPECT_FALSE(m.console().KeyPressed());
 }
 
 TEST(KeyboardTest, KeysArrivingWhileInterruptsAreMaskedWait) {
   Machine m;
-  m.video().MaskInterrupts();
+  m.keyboard_ports().MaskInterrupts();
   m.PostKey(Char('k'));
   m.console().Delay(50);
-  EXPECT_EQ(m.video().KeyboardHead(), m.video().KeyboardTail());
-  m.video().UnmaskInterrupts();
-  EXPECT_NE(m.video().KeyboardHead(), m.video().KeyboardTail());
+  EXPECT_EQ(m.keyboard_ports().KeyboardHead(), m.keyboard_ports().KeyboardTail());
+  m.keyboard_ports().UnmaskInterrupts();
+  EXPECT_NE(m.keyboard_ports().KeyboardHead(), m.keyboard_ports().KeyboardTail());
   EXPECT_EQ(m.console().ReadKey(), 'k');
 }
 
@@ -104,10 +104,10 @@ TEST(KeyboardTest, ACloseEndsTheProgramAtTheNextPlatformCall) {
 
 TEST(KeyboardTest, CtrlBreakWhileMaskedWaitsForTheUnmask) {
   Machine m;
-  m.video().MaskInterrupts();
+  m.keyboard_ports().MaskInterrupts();
   m.PostBreak();
   EXPECT_NO_THROW(m.console().WriteText("x"));
-  m.video().UnmaskInterrupts();
+  m.keyboard_ports().UnmaskInterrupts();
   EXPECT_THROW(m.console().WriteText("y"), ProgramEnd);
 }
 

@@ -198,11 +198,11 @@ TEST(DacPortTest, SettingTheWriteIndexStartsANewEntry) {
 
 TEST(InterruptMaskTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
   Machine m;
-  m.video().MaskInterrupts();
+  m.keyboard_ports().MaskInterrupts();
   for (int i = 0; i < 20; ++i) m.PostKey(Keystroke{0x1E, static_cast<std::uint8_t>('a' + i)});
   m.console().Delay(10);
   EXPECT_EQ(m.keyboard().KeysWaiting(), 0u);
-  m.video().UnmaskInterrupts();
+  m.keyboard_ports().UnmaskInterrupts();
   EXPECT_EQ(m.keyboard().KeysWaiting(), 15u);
   EXPECT_EQ(m.speaker().Beeps(), 5) << "each key past the fifteenth is refused with a beep";
   EXPECT_EQ(m.console().ReadKey(), 'a');
