@@ -43,7 +43,7 @@ function LoadPuppeteer(options) {
 }
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-                 '.png': 'image/png' };
+                 '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Plain files and nothing else: the site must work without special headers.
 async function Serve(site) {
@@ -57,12 +57,18 @@ async function Serve(site) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(full)] || 'application/octet-stream',
+                                'Content-Length': data.length });
       response.end(data);
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  // Closed, it answers nothing more, also on the connections kept alive.
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/`, close };
 }
 
 // Chromium headless with a fresh profile; `flags` say how it draws (no GPU

@@ -21,8 +21,9 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
     try {
+      // Handed on at once, so the page sees the bytes arrive (its loading bar); cached meanwhile.
       const response = await fetch(request);
-      if (response.ok) await cache.put(request, response.clone());
+      if (response.ok) event.waitUntil(cache.put(request, response.clone()));
       return response;
     } catch (error) {
       // The page is one file whatever program its query names.

@@ -301,7 +301,6 @@
     $('touch-keys').hidden = !on;
     document.body.classList.toggle('touch', on);
     $('touch').setAttribute('aria-pressed', String(on));
-    store('touch', on ? '1' : '0');
   }
 
   function touchKeys() {
@@ -400,10 +399,11 @@
     return `${what} has ended with an error (exit code ${code}).`;
   }
 
-  // The screen as text, to paste elsewhere.
+  // The screen as text, to paste elsewhere: its 25 lines, no line end after the last.
   async function copyText() {
+    const text = zepa.text.replace(/\n$/, '');
     try {
-      await navigator.clipboard.writeText(zepa.text);
+      await navigator.clipboard.writeText(text);
     } catch (error) {
       const range = document.createRange();
       range.selectNodeContents($('screen-text'));
@@ -412,7 +412,7 @@
       document.execCommand('copy');
       getSelection().removeAllRanges();
     }
-    zepa.copied = zepa.text;
+    zepa.copied = text;
     say('The screen\'s text is copied.');
   }
 
@@ -462,9 +462,11 @@
       chunks.push(value);
       bytes += value.length;
       zepa.loaded = { bytes, total };
-      if (total) bar.value = bytes / total;
+      // A compressed transfer counts fewer bytes than arrive: then the bar only moves.
+      const known = total >= bytes;
+      if (known) bar.value = bytes / total;
       else bar.removeAttribute('value');
-      text.textContent = `Loading the program: ${Math.round(bytes / 1024)}${total ? ` of ${Math.round(total / 1024)}` : ''} KB`;
+      text.textContent = `Loading the program: ${Math.round(bytes / 1024)}${known ? ` of ${Math.round(total / 1024)}` : ''} KB`;
     }
     const wasmBinary = new Uint8Array(bytes);
     let at = 0;
@@ -497,7 +499,11 @@
   $('restart').addEventListener('click', () => { if (zepa.state === 'ended') run(); });
   $('mute').addEventListener('click', () => { store('muted', stored('muted', '0') === '1' ? 0 : 1); applyVolume(); });
   $('volume').addEventListener('input', () => { store('volume', $('volume').value); applyVolume(); });
-  $('touch').addEventListener('click', () => showTouchKeys($('touch-keys').hidden));
+  // The touch keys come by themselves on a touch screen; a choice made with the button is kept.
+  $('touch').addEventListener('click', () => {
+    store('touch', $('touch-keys').hidden ? 1 : 0);
+    showTouchKeys($('touch-keys').hidden);
+  });
   breakControls();
   touchKeys();
   typingField();
