@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/rom_font.h"
 
 namespace zepa {
 namespace {
@@ -206,6 +207,116 @@ TEST(InterruptMaskTest, KeysHeldBackByTheMaskFillTheBufferToFifteen) {
   EXPECT_EQ(m.keyboard().KeysWaiting(), 15u);
   EXPECT_EQ(m.speaker().Beeps(), 5) << "each key past the fifteenth is refused with a beep";
   EXPECT_EQ(m.console().ReadKey(), 'a');
+}
+
+// --- BIOS video services ---
+
+TEST(VideoServicesTest, ModeSetClearsTheScreenAndRestoresDacFontAndCursor) {
+  Machine m;
+  const Palette default_dac = m.dac().Entries();
+  m.console().TextBackground(4);
+  m.console().WriteText("hello");
+  m.video().Out(port::kDacWriteIndex, 7);
+  for (int i = 0; i < 3; ++i) m.video().Out(port::kDacData, 1);
+  FontImage custom{};
+  custom.fill(0xAA);
+  m.video().LoadFont(custom);
+  m.video().SetCursorShape(cursor_shape::kNone);
+  m.video().SetMode3();
+  EXPECT_EQ(m.video().ModeSets(), 1);
+  EXPECT_EQ(m.text().Image()[0], ' ');
+  EXPECT_EQ(m.text().Image()[1], 0x07);
+  EXPECT_EQ(m.dac().Entries(), default_dac);
+  EXPECT_TRUE(m.font().IsRom());
+  EXPECT_TRUE(std::equal(m.font().Glyphs().begin(), m.font().Glyphs().end(), content::kRomFont.begin()));
+  EXPECT_FALSE(m.crtc().CursorStart() & crtc::kCursorOffBit);
+}
+
+TEST(VideoServicesTest, DefaultDacShowsTheSixteenTextColours) {
+  Machine m;
+  auto rgb = [&](int i) {
+    return std::array<int, 3>{m.dac().Entries()[3 * i], m.dac().Entries()[3 * i + 1],
+                              m.dac().Entries()[3 * i + 2]};
+  };
+  EXPECT_EQ(rgb(0), (std::array{0, 0, 0}));
+  EXPECT_EQ(rgb(1), (std::array{0, 0, 42}));
+  EXPECT_EQ(rgb(7), (std::array{42, 42, 42}));
+  EXPECT_EQ(rgb(20), (std::array{42, 21, 0})) << "brown";
+  EXPECT_EQ(rgb(56), (std::array{21, 21, 21}));
+  EXPECT_EQ(rgb(59), (std::array{21, 63, 63}));
+  EXPECT_EQ(rgb(63), (std::array{63, 63, 63}));
+}
+
+TEST(VideoServicesTest, FontLoadReplacesAll256Glyphs) {
+  Machine m;
+  FontImage custom{};
+  for (std::size_t i = 0; i < custom.size(); ++i) custom[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  m.video().LoadFont(custom);
+  EXPECT_EQ(m.font().Glyphs(), custom);
+  EXPECT_FALSE(m.font().IsRom());
+  m.video().LoadFont(content::kRomFont);
+  EXPECT_TRUE(m.font().IsRom());
+}
+
+TEST(VideoServicesTest, CursorShapes) {
+  struct Case {
+    std::uint16_t cx;
+    std::uint8_t start, end;
+  };
+  // Line 32 is no line of an 8-line cell: the hidden shape is written as given.
+  for (const Case& c : {Case{cursor_shape::kNone, 0x20, 0x20}, Case{cursor_shape::kUnderline, 13, 14},
+                        Case{cursor_shape::kBlock, 0, 14}}) {
+    Machine m;
+    m.video().SetCursorShape(c.cx);
+    EXPECT_EQ(m.crtc().CursorStart(), c.start) << std::hex << c.cx;
+    EXPECT_EQ(m.crtc().CursorEnd(), c.end) << std::hex << c.cx;
+    EXPECT_EQ(m.video().BiosCursorShape(), c.cx) << "the BIOS keeps the shape as it was asked for";
+  }
+}
+
+TEST(VideoServicesTest, CursorStartRegisterReadsBackAsWritten) {
+  Machine m;
+  VideoHardware& v = m.video();
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  const std::uint8_t value = v.In(port::kCrtcData);
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  v.Out(port::kCrtcData, value | crtc::kCursorOffBit);
+  v.Out(port::kCrtcIndex, crtc::kCursorStart);
+  EXPECT_EQ(v.In(port::kCrtcData), value | crtc::kCursorOffBit);
+}
+
+TEST(VideoServicesTest, DacPortsReadBackWhatWasWritten) {
+  Machine m;
+  VideoHardware& v = m.video();
+  v.Out(port::kDacWriteIndex, 200);
+  v.Out(port::kDacData, 1);
+  v.Out(port::kDacData, 2);
+  v.Out(port::kDacData, 0xFF);  // six bits only
+  v.Out(port::kDacReadIndex, 200);
+  EXPECT_EQ(v.In(port::kDacData), 1);
+  EXPECT_EQ(v.In(port::kDacData), 2);
+  EXPECT_EQ(v.In(port::kDacData), 63);
+}
+
+TEST(VideoServicesTest, DacIndexesMoveToTheNextEntryAfterEveryThreeValues) {
+  Machine m;
+  VideoHardware& v = m.video();
+  // Four entries in one run of writes, past the last entry round to the first.
+  const std::uint8_t values[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  v.Out(port::kDacWriteIndex, 254);
+  for (const std::uint8_t value : values) v.Out(port::kDacData, value);
+  const int entries[4] = {254, 255, 0, 1};
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(m.dac().Entries()[3 * entries[k / 3] + k % 3], values[k]) << "value " << k;
+  // Read back in one run.
+  v.Out(port::kDacReadIndex, 254);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(v.In(port::kDacData), values[k]) << "read " << k;
+  // Copying entries 254-1 to 40-43, a value read and then written at a time:
+  // reads and writes keep an index each.
+  v.Out(port::kDacReadIndex, 254);
+  v.Out(port::kDacWriteIndex, 40);
+  for (int k = 0; k < 12; ++k) v.Out(port::kDacData, v.In(port::kDacData));
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(m.dac().Entries()[3 * 40 + k], values[k]) << "copied value " << k;
 }
 
 }  // namespace
