@@ -7,6 +7,8 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/text_mode_geometry.h"
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: psf2font FONT.psf.gz OUT.bin\n";
@@ -23,16 +25,18 @@ int main(int argc, char** argv) {
   while ((n = gzread(in, buf, sizeof buf)) > 0) data.insert(data.end(), buf, buf + n);
   gzclose(in);
   constexpr unsigned char kMagic0 = 0x36, kMagic1 = 0x04;
-  if (data.size() < 4 + 4096 || data[0] != kMagic0 || data[1] != kMagic1) {
+  constexpr std::size_t kHeaderBytes = 4;
+  if (data.size() < kHeaderBytes + zepa::kFontBytes || data[0] != kMagic0 || data[1] != kMagic1) {
     std::cerr << "psf2font: " << argv[1] << " is not a PSF1 font\n";
     return 1;
   }
-  if (data[3] != 16) {
-    std::cerr << "psf2font: " << argv[1] << " has " << int(data[3]) << "-line glyphs, need 16\n";
+  if (data[3] != zepa::kCellLines) {
+    std::cerr << "psf2font: " << argv[1] << " has " << int(data[3]) << "-line glyphs, need "
+              << zepa::kCellLines << "\n";
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data() + 4), 4096);
+  out.write(reinterpret_cast<const char*>(data.data() + kHeaderBytes), zepa::kFontBytes);
   if (!out) {
     std::cerr << "psf2font: cannot write " << argv[2] << "\n";
     return 1;
