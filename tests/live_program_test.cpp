@@ -55,10 +55,11 @@ class TestClock final : public WallClock {
   std::atomic<std::int64_t> limit_ns_{0};
 };
 
-// Waits in real time for `done`, at most a few seconds.
+// Waits in real time for `done`, at most a few seconds (or `bound`).
 template <typename Done>
-bool Eventually(Done done) {
-  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(1ms);
+bool Eventually(Done done, std::chrono::milliseconds bound = 5s) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
   return done();
 }
 
@@ -315,7 +316,8 @@ TEST(LiveProgramTest, TheMachineKeepsPaceAfterSixMinutesAndAnHour) {
         {}, &clock);
     clock.LetRunTo(at);
     live.Start();
-    ASSERT_TRUE(Eventually([&] { return clock.Reached(at); })) << at.count() << " ms";
+    // An hour of frames takes a moment, longer under the sanitizers.
+    ASSERT_TRUE(Eventually([&] { return clock.Reached(at); }, 30s)) << at.count() << " ms";
     std::this_thread::sleep_for(50ms);  // room to run ahead, were it not held
     const std::uint64_t frames_then = live.FramesCompleted();
     // 70.087 frames a wall second.

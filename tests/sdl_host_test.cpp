@@ -332,9 +332,10 @@ TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
   const auto form =
       HeadlessPicture("zepaapp", std::string(kGeneratorMenuScript) + "key Esc\nidle\n", dir_, "form");
   ASSERT_TRUE(prompt && form) << "zepa-run gave no picture";
-  LiveRun run("zepaapp", dir_, server_->display());
+  LiveRun run("zepaapp", dir_, server_->display(), {"SDL_AUDIODRIVER=dummy", "ZEPA_STATS=1"});
   ASSERT_FALSE(run.Window().empty()) << run.Log();
   ASSERT_EQ(run.WaitForPicture(*prompt, kPulsingPrompt, kToGeneratorPrompt), 0) << run.Log();
+  int keys = 2;  // Return and Escape, then the burst
   run.Keys("Return");
   std::this_thread::sleep_for(milliseconds(1500));
   run.Keys("Escape");  // the application with no position chosen
@@ -367,6 +368,7 @@ TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
       }
     }
     burst += " Return";
+    keys += static_cast<int>(std::string(answer).size()) + 1;
   }
   run.Pause(true);
   std::system((burst + " 2>/dev/null").c_str());
@@ -389,6 +391,11 @@ TEST_F(WindowHostTest, AFormTypedInOneBurstArrivesWholeInTheApplicationFile) {
   }
   ASSERT_TRUE(run.CloseWindow());
   EXPECT_TRUE(run.Ended(milliseconds(5000)));
+  // ZEPA_STATS counts every key of the burst, and times each to its picture.
+  const std::string log = run.Log();
+  EXPECT_NE(log.find(", " + std::to_string(keys) + " keys, "), std::string::npos) << keys << " keys:\n"
+                                                                                  << log;
+  EXPECT_NE(log.find("key to picture for " + std::to_string(keys) + " keys"), std::string::npos) << log;
 }
 
 struct EndCase {
