@@ -308,18 +308,19 @@ run_tests() {
   local dir=$1 status=0
   loudly "Running the tests of $dir" "the failures are listed above; 'ctest --test-dir $dir -R NAME --output-on-failure' runs one again" \
     ctest --test-dir "$dir" -j"$jobs" -LE 'gui|web' --output-on-failure || status=1
-  run_gui_tests "$dir" || status=1
+  run_gui_tests "$dir" "" || status=1
   return $status
 }
 
-# The real-time tests of DIR, one at a time; those that fail get a second
-# try. The command before ctest (an environment, setarch) is the rest.
+# The real-time tests of DIR but those EXCLUDE matches (none when empty),
+# one at a time; those that fail get a second try. The command before ctest
+# (an environment, setarch) is the rest.
 run_gui_tests() {
-  local dir=$1 status=0
-  shift
+  local dir=$1 exclude=$2 status=0
+  shift 2
   if ! loudly "Running the real-time window and terminal tests of $dir (label gui)" \
     "a busy machine can slow them: each failed one gets a second try below" \
-    "$@" ctest --test-dir "$dir" -L gui --output-on-failure; then
+    "$@" ctest --test-dir "$dir" -L gui ${exclude:+-E "$exclude"} --output-on-failure; then
     local failed_log="$dir/Testing/Temporary/LastTestsFailed.log" first_failed
     first_failed=$(cut -d: -f2- "$failed_log")
     echo "Second try for the real-time tests that failed:"
@@ -360,9 +361,14 @@ sanitize() {
     ctest --test-dir build-sanitize -j"$jobs" -LE 'gui|web' --output-on-failure
 }
 
-# The tests that need no display, built with ThreadSanitizer: the live
-# host's threads and the headless session's hand-overs stay race-free. Address-space randomisation is turned off for them where the
-# kernel's wide randomisation would trip this compiler's ThreadSanitizer.
+# The tests built with ThreadSanitizer: the live hosts' threads (the
+# window's event and audio threads and the terminal host's, in the real-time
+# tests under Xvfb and tmux) and the headless session's hand-overs stay
+# race-free. The window's burst of a whole typed form is left out there: it
+# only measures throughput, which the sanitizer's slowness makes a matter of
+# the machine's load. Address-space randomisation is turned off for them
+# where the kernel's wide randomisation would trip this compiler's
+# ThreadSanitizer.
 tsan() {
   build build-tsan -DZEPA_TSAN=ON || return
   local under=(env TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}") status=0
@@ -370,6 +376,7 @@ tsan() {
   loudly "Running the tests of build-tsan (ThreadSanitizer)" \
     "the race report is above; 'ctest --test-dir build-tsan -R NAME --output-on-failure' runs one again" \
     "${under[@]}" ctest --test-dir build-tsan -j"$jobs" -LE 'gui|web' --output-on-failure || status=1
+  run_gui_tests build-tsan 'WindowHostTest.AFormTypedInOneBurst' "${under[@]}" || status=1
   return $status
 }
 

@@ -204,9 +204,14 @@ class LiveRun {
     std::snprintf(name, sizeof name, "%s-%03d-720x400.png", program_.c_str(), ++shots_);
     Keys("ctrl+F5");
     const fs::path path = dir_ / name;
-    for (int i = 0; i < 40 && !fs::exists(path); ++i) std::this_thread::sleep_for(milliseconds(25));
-    std::this_thread::sleep_for(milliseconds(50));  // let the writer finish the file
-    return ReadPng(path);
+    // Until the writer has finished the file (a slower build takes longer), for at most 3 s.
+    for (int i = 0; i < 120; ++i) {
+      if (fs::exists(path)) {
+        if (std::optional<std::vector<std::uint8_t>> picture = ReadPng(path)) return picture;
+      }
+      std::this_thread::sleep_for(milliseconds(25));
+    }
+    return std::nullopt;
   }
   // The picture as shown of the newest screenshot: its size.
   std::optional<std::pair<int, int>> ShownSize() const {
