@@ -228,7 +228,7 @@ TEST(ZepaRunTest, ASignalDuringAWriteLeavesNoPartialFile) {
     const std::string dir = ScratchDir() + "-" + std::to_string(signal);
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
     // The intro's band moves in every frame: many frames to write at the end.
-    std::ofstream(dir + "/script.txt") << "apng 30000 a.png\nwait 30000\n";
+    std::ofstream(dir + "/script.txt") << "apng 20000 a.png\nwait 20000\n";
     const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -240,7 +240,7 @@ TEST(ZepaRunTest, ASignalDuringAWriteLeavesNoPartialFile) {
     const std::string file = dir + "/a.png";
     struct stat st {};
     bool writing = false;
-    for (int i = 0; i < 12000 && !writing; ++i) {  // at most a minute
+    for (int i = 0; i < 40000 && !writing; ++i) {  // at most 200 s, for the sanitizers' builds
       writing = ::stat(file.c_str(), &st) == 0 && st.st_size > 0;
       if (!writing) ::usleep(5000);
     }
