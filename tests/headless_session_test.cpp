@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "reader/reader.h"
 #include "tests/test_support.h"
 
 namespace zepa {
@@ -150,6 +151,34 @@ TEST(HeadlessSessionTest, TheSameStepsGiveTheSameResult) {
     return std::pair{s.ScreenText(), s.Now()};
   };
   EXPECT_EQ(run(), run());
+}
+
+// The music handed on as it is made (zepa-run's --wav) is the music a
+// session keeps, sample for sample, to its last flush.
+TEST(HeadlessSessionTest, SoundHandedOnIsTheSoundKept) {
+  auto record = [](bool handed_on) {
+    std::vector<std::int16_t> handed;  // outlives the session, which hands on to its end
+    HeadlessSession s(RunReader);
+    if (handed_on) {
+      s.RecordSoundTo([&](const std::int16_t* samples, std::size_t count) {
+        handed.insert(handed.end(), samples, samples + count);
+      });
+    } else {
+      s.RecordSound(true);
+    }
+    s.Idle();
+    s.Press("Enter");
+    s.Wait(1500);
+    s.Press("Esc");
+    s.RunToEnd();
+    EXPECT_EQ(s.ExitCode(), 0);
+    return handed_on ? handed : s.Sound();
+  };
+  const std::vector<std::int16_t> kept = record(false), handed = record(true);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](std::int16_t v) { return v != 0; }))
+      << "the tune played";
+  EXPECT_EQ(handed.size(), kept.size());
+  EXPECT_TRUE(handed == kept);
 }
 
 // --- the zepa-run command ---
