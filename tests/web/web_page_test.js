@@ -119,6 +119,7 @@ async function Keys(page) {
   for (const key of kProgramKeys) if (!(await Prevented(page, key))) left.push(Name(key));
   h.Check(left.length === 0, `the program's keys are the program's (left to the browser: ${left.join(' ') || 'none'})`);
   await h.Idle(page);
+  await h.Sleep(500);  // the last of those keys' pictures shown
   // Focus: from a control Tab moves on to the next one, the picture keeps still.
   await page.focus('#fullscreen');
   const before = await page.evaluate(() => window.zepa.text);

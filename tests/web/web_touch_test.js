@@ -4,6 +4,7 @@
 // application typed in through the system keyboard's field, its file
 // offered at the mail screen, byte for byte zepa-run's, and a UTF-8 copy.
 'use strict';
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./web_harness.js');
@@ -83,15 +84,21 @@ async function SettledText(page) {
   return text;
 }
 
-async function Magazine(browser, site) {
+async function Magazine(browser, site, options) {
   const page = await OpenOnPhone(browser, site, 'zepamag');
   await CheckPlacement(page);
   await h.Idle(page);
   await Tap(page, 'Enter');
   await Tap(page, 'Enter');
+  // The same screens as the terminal host shows after PgDn, then PgUp.
+  const reference = (...keys) => execFileSync(options['screen-text'], ['zepamag', 'wait:3000', 'Enter', 'Enter', ...keys],
+                                              { encoding: 'utf8' });
   const top = await SettledText(page);
   await Swipe(page, -150);
-  h.Check(await SettledText(page) !== top, 'a swipe up scrolls the article');
+  const scrolled = await SettledText(page);
+  h.Check(scrolled !== top && scrolled === reference('PgDn'), 'a swipe up scrolls the article on, as PgDn');
+  await Swipe(page, 150);
+  h.Check(await SettledText(page) === reference('PgDn', 'PgUp'), 'a swipe down scrolls it back, as PgUp');
   await Tap(page, 'Escape');
   await page.tap('#touch-keys button[data-key="Escape"]');
   await page.waitForFunction(() => window.zepa.state === 'ended', { timeout: 20000 });
@@ -175,6 +182,6 @@ async function Generator(browser, site, options, dir) {
 }
 
 h.RunBrowserTest('web-touch', async ({ options, dir, site, browser }) => {
-  await Magazine(browser, site);
+  await Magazine(browser, site, options);
   await Generator(browser, site, options, dir);
 });
