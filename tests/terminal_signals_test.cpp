@@ -119,6 +119,10 @@ TEST(SignalWatch, StopWithStopsAsTheSignalAndReturnsWhenContinued) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A group of its own, with this process (of the same session) outside
+      // it: the kernel discards these stops in an orphaned group, and the
+      // test may run in one (started by setsid, or left by its shell).
+      setpgid(0, 0);
       SignalWatch watch;
       watch.StopWith(s);
       // Our handler is back: the signal is a flag again, not a stop.
