@@ -107,7 +107,9 @@ install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   get_root || return
-  quietly "Updating apt's package lists (${#missing[@]} packages to install)" \
+  local count="${#missing[@]} packages"
+  [ ${#missing[@]} -eq 1 ] && count="1 package"
+  quietly "Updating apt's package lists ($count to install)" \
     "check the network, and the entries in /etc/apt/sources.list and /etc/apt/sources.list.d/ (the failing one is named above)" \
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update || return
   quietly "Installing ${missing[*]}" \
