@@ -64,7 +64,7 @@ int Soak(std::int64_t speed, int minutes) {
   // The intro runs on until a key; one after its first seconds brings the
   // contents screen and the tune.
   std::this_thread::sleep_for(std::chrono::milliseconds(3000 / speed + 1));
-  live.PostKey(*KeystrokeByName("Enter"));
+  live.PostKey(key::kEnter);
   std::printf("zepamag, live, wall clock at %lldx, the contents screen waiting with music\n",
               static_cast<long long>(speed));
   std::printf("%6s %10s %14s %10s %14s\n", "minute", "frames", "frames/wall s", "CPU", "CPU s/minute");

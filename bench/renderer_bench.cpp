@@ -24,7 +24,7 @@ FrameCapture VariedScreen() {
     frame.text[cell * 2 + 1] = static_cast<std::uint8_t>(cell * 13 + 5);
   }
   std::copy(content::kRomFont.begin(), content::kRomFont.end(), frame.font.begin());
-  for (int i = 0; i < 768; ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 11) & 63);
+  for (std::size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 11) & 63);
   frame.cursor_start = 0x0E;
   frame.cursor_end = 0x0F;
   frame.cursor_offset = 12 * kColumns + 40;

@@ -59,7 +59,7 @@ void UncrunchScreen(std::span<const std::uint8_t> input, std::span<std::uint8_t>
       s.position = s.row_start;
     } else if (b == kBlankRun) {
       if (i + 1 > input.size()) break;  // operand missing: the code is ignored
-      WriteCells(s, std::size_t{input[i]} + 1, 32);
+      WriteCells(s, std::size_t{input[i]} + 1, ' ');
       i += 1;
     } else if (b == kCharacterRun) {
       if (i + 2 > input.size()) break;

@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxRunCells = 256;  // a run's count byte holds cells - 1
 
 struct Cell {
-  std::uint8_t character = 32;
+  std::uint8_t character = ' ';
   std::uint8_t attribute = 0;
   bool operator==(const Cell&) const = default;
 };
@@ -55,7 +55,7 @@ void EmitRun(EncoderState& s, std::uint8_t character, int count) {
   const auto count_byte = static_cast<std::uint8_t>(count - 1);
   if (character < kFirstLiteral) {
     s.out.insert(s.out.end(), {kCharacterRun, count_byte, character});
-  } else if (character == 32 && count > 2) {
+  } else if (character == ' ' && count > 2) {
     s.out.insert(s.out.end(), {kBlankRun, count_byte});
   } else if (count > 3) {
     s.out.insert(s.out.end(), {kCharacterRun, count_byte, character});

@@ -162,7 +162,8 @@ HeaderSource ParseHeader(std::string_view rest, std::size_t line_number) {
   h.colour = *colour;
   if (h.text.empty()) throw SourceError{line_number, "the header has no text"};
   if (h.column + static_cast<int>(h.text.size()) + 1 > kColumns) {
-    throw SourceError{line_number, "the header's right bracket falls past column 80"};
+    throw SourceError{line_number,
+                      "the header's right bracket falls past column " + std::to_string(kColumns)};
   }
   return h;
 }
