@@ -2,7 +2,7 @@
 # The pictures in docs/ are what the programs draw now: docs/screenshots.sh
 # makes them afresh into a scratch directory, and every picture there and in
 # docs/ must be the same, byte for byte, with none missing on either side,
-# and each under a megabyte (the browser page of docs/web-page.sh excepted
+# and each under a megabyte (the browser pages of docs/web-page.sh excepted
 # from the comparison).
 #   docs_pictures_test.sh ZEPA_RUN SOURCE_DIR
 set -euo pipefail
@@ -29,10 +29,10 @@ for picture in "$docs"/*.png; do
     echo "docs/$name is a megabyte or more"
     status=1
   fi
-  # The browser page is a picture of chromium's, made from the web build by
+  # The browser pages are pictures of chromium's, made from the web build by
   # docs/web-page.sh: not byte for byte the same from one browser version to
-  # the next, so only its size is checked here.
-  [ "$name" = web-page.png ] && continue
+  # the next, so only their size is checked here.
+  case "$name" in web-page.png | web-page-phone.png) continue ;; esac
   if [ ! -e "$fresh/$name" ]; then
     echo "docs/$name is not made by docs/screenshots.sh: remove it or add it there"
     status=1
