@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -89,11 +91,15 @@ void Help() {
                "SCRIPT (a file, or - for standard input), in the current directory, with\n"
                "machine time running free.\n"
                "Options:\n";
+  std::vector<std::pair<std::string, std::string_view>> rows;
   for (const OptionSpec& option : kOptions) {
-    PrintHelpRow(std::cout, std::string(option.name) + " " + std::string(option.value), 13, option.help);
+    rows.emplace_back(std::string(option.name) + " " + std::string(option.value), option.help);
   }
-  PrintHelpRow(std::cout, "--help, -h", 13, "print this help and exit");
-  PrintHelpRow(std::cout, "--version", 13, "print the version and exit");
+  rows.emplace_back("--help, -h", "print this help and exit");
+  rows.emplace_back("--version", "print the version and exit");
+  std::size_t width = 0;
+  for (const auto& [term, text] : rows) width = std::max(width, term.size());
+  for (const auto& [term, text] : rows) PrintHelpRow(std::cout, term, width, text);
   std::cout << "Commands, one a line (# starts a comment):\n";
   PrintCommandHelp(std::cout);
   std::cout << "See zepa-run(1).\n";
