@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/attribute.h"
 #include "platform/cp437.h"
 
 namespace zepa {
@@ -10,8 +11,8 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 constexpr char kEndOfFile = '\x1a';
-constexpr std::uint8_t kDefaultAttribute = 0x07;
-constexpr std::uint8_t kBlinkBit = 0x80, kBrightBit = 0x08;
+constexpr std::uint8_t kDefaultAttribute = attribute::kNormal;
+constexpr std::uint8_t kBrightBit = 0x08;  // the foreground's intensity, ANSI's bold
 
 // ANSI numbers its colours red first, the adapter blue first; swapping
 // red and blue maps either way.
@@ -26,9 +27,9 @@ bool ActsInAnsi(std::uint8_t code) {
 std::string SgrOf(std::uint8_t attribute) {
   std::string sgr = "\x1b[0";
   if (attribute & kBrightBit) sgr += ";1";
-  if (attribute & kBlinkBit) sgr += ";5";
+  if (attribute::Blinks(attribute)) sgr += ";5";
   sgr += ";3" + std::to_string(kOtherColourOrder[attribute & 7]);
-  sgr += ";4" + std::to_string(kOtherColourOrder[attribute >> 4 & 7]) + "m";
+  sgr += ";4" + std::to_string(kOtherColourOrder[attribute::Background(attribute)]) + "m";
   return sgr;
 }
 
@@ -38,7 +39,7 @@ struct Pen {
 
   std::uint8_t Attribute() const {
     const int f = reverse ? bg : fg, b = reverse ? fg : bg;
-    return static_cast<std::uint8_t>((blink ? kBlinkBit : 0) | b << 4 | (bold ? kBrightBit : 0) | f);
+    return attribute::Make(f | (bold ? kBrightBit : 0), b, blink);
   }
 };
 
