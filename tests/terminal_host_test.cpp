@@ -385,6 +385,37 @@ TEST(TerminalHost, StatsCountEveryKeyAndGiveEverySecondItsLine) {
   EXPECT_TRUE(Contains(printed, "key to picture for 22 keys")) << "Space and 21 Downs:\n" << printed;
 }
 
+// Started in the background, the program leaves the terminal alone and
+// stops until `fg` brings it to the front; then it runs as ever.
+TEST(TerminalHost, StartedInTheBackgroundItWaitsForFg) {
+  SKIP_WITHOUT_TMUX();
+  for (const std::string shell : {"bash --norc --noprofile -i", "dash -i"}) {
+    if (Shell("command -v " + shell.substr(0, shell.find(' ')) + " 2>/dev/null").empty()) continue;
+    SCOPED_TRACE(shell);
+    TerminalRun run(TerminalRun::InShell{shell}, 80, 25);
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "$"); }, 10s)) << run.Text();
+    run.TypeLine("stty -g > before");
+    run.TypeLine(ProgramCommand("zepamag") + " &");
+    run.TypeLine("sleep 1; jobs");  // a shell tells of a background job's stop when asked
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Stopped"); }, 10s)) << run.Text();
+    run.TypeLine("stty -g > stopped");
+    ASSERT_TRUE(
+        run.WaitFor([&](const std::string&) { return !ReadFile(run.Dir() + "/stopped").empty(); }, 5s));
+    EXPECT_EQ(ReadFile(run.Dir() + "/stopped"), ReadFile(run.Dir() + "/before"))
+        << "the terminal was touched";
+    run.TypeLine("fg");
+    std::this_thread::sleep_for(1s);
+    run.Keys("Space");
+    EXPECT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "Quit this shit!"); }, 20s))
+        << run.Text();
+    run.Keys("C-c");
+    ASSERT_TRUE(run.WaitFor([](const std::string& t) { return Contains(t, "^C"); }, 10s)) << run.Text();
+    run.TypeLine("echo $? > code; stty -g > after");
+    EXPECT_EQ(run.WaitForExit(10s), std::optional<int>(255));
+    run.ExpectModesRestored();
+  }
+}
+
 // Every signal whose default ends a process: the program ends, the terminal
 // gets its modes and cursor back, and the shell sees the signal's status.
 // The runs go side by side, each in a tmux of its own.

@@ -312,6 +312,15 @@ int RunInTerminal(const std::string& name, const ProgramFn& program) {
     std::cerr << name << ": cannot install the terminal's signal handlers\n";
     return kExitNoTerminal;
   }
+  // Started in the background (`zepamag &`): wait to be brought to the
+  // front before taking the terminal, as a program touching it would.
+  for (int tries = 0; tries < kMostStopsInBackground && !InForeground(STDIN_FILENO); ++tries) {
+    signals.StopWith(SIGTTOU);
+  }
+  if (!InForeground(STDIN_FILENO)) {
+    std::cerr << name << ": the terminal belongs to another job; start it in the foreground\n";
+    return kExitNoTerminal;
+  }
   LiveProgram live(WithOplCore(program, *opl),
                    // Woken only for a frame that shows something new: a still
                    // screen costs the terminal nothing.
