@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/png_file.h"
 #include "tests/test_support.h"
 
 namespace zepa {
@@ -85,6 +86,52 @@ TEST(ReaderScript, TheRecordingLastsAsLongAsTheRunOnAnyPlayer) {
   ASSERT_GT(byte_rate, 0u);
   EXPECT_NEAR(static_cast<double>(data_bytes) / byte_rate, run_seconds, 0.001);
   EXPECT_GT(run_seconds, 2.0);
+}
+
+TEST(GeneratorScript, TheFieldCursorBlinksInTheShapeOfItsMode) {
+  // The personal form's first field has the cursor at column 37, row 14: an
+  // underline on the cell's lines 13 and 14 while inserting, a block of
+  // lines 0 to 14 once Ins switches to overwriting. Four pictures a third
+  // of a blink period apart show it on and off.
+  struct Case {
+    const char* mode;
+    const char* keys;
+    int first_line, last_line;
+  };
+  const Case cases[] = {{"inserting", "", 13, 14}, {"overwriting", "key Ins x1\n", 0, 14}};
+  for (const Case& c : cases) {
+    const std::string dir = ScratchDir();
+    std::string script = std::string("idle\nkey Space\nidle\nkey Esc\nidle\n") + c.keys;
+    for (int k = 0; k < 4; ++k) script += "wait 120\npng p" + std::to_string(k) + ".png\n";
+    const test::ZepaRunResult run = test::RunZepaRunIn(dir, "zepaapp", script);
+    ASSERT_EQ(run.code, 125) << run.out << run.err;
+    int shown = 0, hidden = 0;
+    for (int k = 0; k < 4; ++k) {
+      const auto picture = test::ReadPngRgba(dir + "/p" + std::to_string(k) + ".png");
+      ASSERT_TRUE(picture) << c.mode << ", picture " << k;
+      // A line of the cursor's cell is lit where it differs from the same
+      // line of the blank field cell beside it.
+      auto lit = [&](int line) {
+        const int y = 13 * 16 + line;
+        const std::uint8_t* at = &picture->rgba[4 * (y * picture->width + 36 * 9 + 4)];
+        const std::uint8_t* beside = at + 4 * 9;
+        return at[0] != beside[0] || at[1] != beside[1] || at[2] != beside[2];
+      };
+      int lit_lines = 0;
+      for (int line = 0; line < 16; ++line) lit_lines += lit(line);
+      if (lit_lines == 0) {
+        ++hidden;
+        continue;
+      }
+      ++shown;
+      for (int line = 0; line < 16; ++line) {
+        EXPECT_EQ(lit(line), line >= c.first_line && line <= c.last_line)
+            << c.mode << ", picture " << k << ", line " << line;
+      }
+    }
+    EXPECT_GT(shown, 0) << c.mode << ": the cursor never showed";
+    EXPECT_GT(hidden, 0) << c.mode << ": the cursor never blinked off";
+  }
 }
 
 }  // namespace
