@@ -100,6 +100,22 @@ get_root() {
   loudly "Asking sudo for root's rights, for apt" "check that this user may use sudo (sudo -l)" sudo -v
 }
 
+# apt-get update, quietly but for apt's warnings: it succeeds when a source
+# cannot be read, only warning of it, and that source is then why the next
+# step finds no package.
+#   apt_update WHAT TRY
+apt_update() {
+  local copy status=0
+  copy=$(mktemp "${TMPDIR:-/tmp}/zepa-setup.XXXXXX")
+  quietly "$1" "$2" apt_get_update "$copy" || status=$?
+  if [ "$status" -eq 0 ]; then
+    grep -E '^(W|E): ' "$copy" | sed 's/^/  apt said: /' >&2 || true
+  fi
+  rm -f "$copy"
+  return "$status"
+}
+apt_get_update() { as_root env DEBIAN_FRONTEND=noninteractive apt-get update 2>&1 | tee "$1"; }
+
 install_packages() {
   local missing=() p
   for p in "$@"; do
@@ -109,9 +125,8 @@ install_packages() {
   get_root || return
   local count="${#missing[@]} packages"
   [ ${#missing[@]} -eq 1 ] && count="1 package"
-  quietly "Updating apt's package lists ($count to install)" \
-    "check the network, and the entries in /etc/apt/sources.list and /etc/apt/sources.list.d/ (the failing one is named above)" \
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update || return
+  apt_update "Updating apt's package lists ($count to install)" \
+    "check the network, and the entries in /etc/apt/sources.list and /etc/apt/sources.list.d/ (the failing one is named above)" || return
   quietly "Installing ${missing[*]}" \
     "run 'apt-get install --no-install-recommends ${missing[*]}' as root for apt's whole answer; the packages come from Debian 12's main component" \
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
@@ -215,9 +230,8 @@ ensure_deb_src() {
     say "Adding a deb-src entry for $codename main, from the apt sources in use, as $file"
     printf '%s\n' "$entry" | as_root tee "$file" >/dev/null || return
   fi
-  quietly "Updating apt's package lists (for the sources of $codename)" \
-    "check the network and the deb-src entry in /etc/apt/sources.list.d/ (apt-get update names the failing one)" \
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  apt_update "Updating apt's package lists (for the sources of $codename)" \
+    "check the network and the deb-src entry in /etc/apt/sources.list.d/ (apt-get update names the failing one)"
 }
 
 # AdPlug's and libbinio's sources, unpacked once into build-web/deps.

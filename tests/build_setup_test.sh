@@ -143,6 +143,32 @@ rm -f "$(sed -n 's/.*all of it is in \(.*\)):$/\1/p' <<<"$out")"
 out=$(quietly "Doing the quiet thing" "nothing" sh -c 'echo chatter' 2>&1)
 [ "$out" = "==> Doing the quiet thing" ] || fail "a step that succeeds says more than its line: $out"
 
+# --- apt-get update's warnings ---
+
+# update_case NAME STATUS WANT_LINE UNWANTED_LINE: apt-get update (as_root
+# stands in for it) prints a source it could not read and exits STATUS.
+update_case() {
+  local name=$1 want_status=$2 want=$3 unwanted=$4 out status
+  as_root() {
+    echo "Hit:1 http://mirror.example.org/debian bookworm InRelease"
+    echo "W: Failed to fetch http://127.0.0.1:9/debian/dists/bookworm/InRelease  Could not connect"
+    return "$want_status"
+  }
+  out=$(apt_update "Updating" "check the sources" 2>&1)
+  status=$?
+  [ "$status" -eq "$want_status" ] || fail "$name: status $status, not $want_status"
+  grep -qxF -- "$want" <<<"$out" || fail "$name: lacks '$want':
+$out"
+  if grep -qxF -- "$unwanted" <<<"$out"; then fail "$name: says '$unwanted':
+$out"; fi
+  rm -f "$(sed -n 's/.*all of it is in \(.*\)):$/\1/p' <<<"$out")"
+}
+update_case succeeding_with_a_source_unread 0 \
+  "  apt said: W: Failed to fetch http://127.0.0.1:9/debian/dists/bookworm/InRelease  Could not connect" \
+  "  apt said: Hit:1 http://mirror.example.org/debian bookworm InRelease"
+update_case failing 100 "  W: Failed to fetch http://127.0.0.1:9/debian/dists/bookworm/InRelease  Could not connect" \
+  "  apt said: W: Failed to fetch http://127.0.0.1:9/debian/dists/bookworm/InRelease  Could not connect"
+
 # --- the order of test's parts ---
 
 # Each part notes that it ran; the web part fails.
