@@ -89,7 +89,7 @@ void SetColor(VideoHardware& v, std::uint8_t index, std::uint8_t r, std::uint8_t
 }
 
 void SavePalette(VideoHardware& v, PaletteState& p) {
-  for (int e = 0; e < 256; ++e) {
+  for (int e = 0; e < kDacEntries; ++e) {
     auto* entry = &p.saved_palette[3 * e];
     GetColor(v, static_cast<std::uint8_t>(e), entry[0], entry[1], entry[2]);
   }
@@ -97,13 +97,13 @@ void SavePalette(VideoHardware& v, PaletteState& p) {
 
 void BlackPalette(VideoHardware& v) {
   WaitRetrace(v);
-  for (int e = 0; e < 256; ++e) SetColor(v, static_cast<std::uint8_t>(e), 0, 0, 0);
+  for (int e = 0; e < kDacEntries; ++e) SetColor(v, static_cast<std::uint8_t>(e), 0, 0, 0);
 }
 
 void FadeOut(VideoHardware& v) {
   for (int step = 0; step < kFadeSteps; ++step) {
     WaitRetrace(v);
-    for (int e = 1; e < 256; ++e) {  // entry 0 is not stepped
+    for (int e = 1; e < kDacEntries; ++e) {  // entry 0 is not stepped
       std::uint8_t r, g, b;
       GetColor(v, static_cast<std::uint8_t>(e), r, g, b);
       SetColor(v, static_cast<std::uint8_t>(e), StepDown(r), StepDown(g), StepDown(b));
@@ -114,7 +114,7 @@ void FadeOut(VideoHardware& v) {
 void FadeIn(VideoHardware& v, const PaletteState& p) {
   for (int step = 0; step < kFadeSteps; ++step) {
     WaitRetrace(v);
-    for (int e = 0; e < 256; ++e) {
+    for (int e = 0; e < kDacEntries; ++e) {
       std::uint8_t r, g, b;
       GetColor(v, static_cast<std::uint8_t>(e), r, g, b);
       const auto* target = &p.saved_palette[3 * e];
@@ -125,8 +125,8 @@ void FadeIn(VideoHardware& v, const PaletteState& p) {
 }
 
 void BlankRange(VideoHardware& v, PaletteState& p, int first, int last) {
-  for (int i = 0; i < 256; ++i) p.color_map[i] = static_cast<std::uint16_t>(i);
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < kDacEntries; ++i) p.color_map[i] = static_cast<std::uint16_t>(i);
+  for (int i = 0; i < kDacEntries; ++i) {
     GetColor(v, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
              p.saved_colors.blue[i]);
   }
@@ -138,7 +138,7 @@ void BlankRange(VideoHardware& v, PaletteState& p, int first, int last) {
 }
 
 void RestoreColors(VideoHardware& v, const PaletteState& p) {
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < kDacEntries; ++i) {
     SetColor(v, static_cast<std::uint8_t>(p.color_map[i]), p.saved_colors.red[i], p.saved_colors.green[i],
              p.saved_colors.blue[i]);
   }

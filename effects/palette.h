@@ -17,19 +17,19 @@
 namespace zepa {
 
 struct ColorComponents8 {
-  std::array<std::uint8_t, 256> red{}, green{}, blue{};
+  std::array<std::uint8_t, kDacEntries> red{}, green{}, blue{};
 };
 
 struct ColorComponents16 {
-  std::array<std::int16_t, 256> red{}, green{}, blue{};
+  std::array<std::int16_t, kDacEntries> red{}, green{}, blue{};
 };
 
 // The library's palette state, one per program, all zero at start.
 struct PaletteState {
-  Palette saved_palette{};                     // SavedPalette: the target of FadeIn
-  std::array<std::uint16_t, 256> color_map{};  // ColorMap: colour number -> DAC entry
-  ColorComponents8 saved_colors;               // SavedColors: captured by BlankRange
-  ColorComponents16 work_colors;               // WorkColors: what the range fades step
+  Palette saved_palette{};                             // SavedPalette: the target of FadeIn
+  std::array<std::uint16_t, kDacEntries> color_map{};  // ColorMap: colour number -> DAC entry
+  ColorComponents8 saved_colors;                       // SavedColors: captured by BlankRange
+  ColorComponents16 work_colors;                       // WorkColors: what the range fades step
 };
 
 inline constexpr int kFadeSteps = 64;       // FadeIn, FadeOut

@@ -110,7 +110,7 @@ void VideoHardware::SetMode3() {
   bios_cursor_shape_ = cursor_shape::kUnderline;
   // The restored colours show from here on, like any DAC write, also when
   // the mode is set in the middle of a frame.
-  for (int index = 0; index < 256; ++index) NoteDacWrite(static_cast<std::uint8_t>(index));
+  for (int index = 0; index < kDacEntries; ++index) NoteDacWrite(static_cast<std::uint8_t>(index));
   ++mode_sets_;
 }
 
