@@ -1,7 +1,8 @@
 // Both programs on a phone, by touch alone: the page's own keys under the
 // picture in portrait and beside it in landscape, the picture as wide as
 // the phone; the magazine read and left with taps and swipes; a whole
-// application typed in through the system keyboard's field, its file
+// application typed in through the system keyboard's field (a word of it
+// composed), its file
 // offered at the mail screen, byte for byte zepa-run's, and a UTF-8 copy.
 'use strict';
 const { execFileSync } = require('node:child_process');
@@ -37,6 +38,23 @@ async function TypeOnPhone(page, text) {
     await page.keyboard.sendCharacter(character);
     await h.Idle(page);
   }
+}
+
+// A word composed in the system keyboard (as a phone's suggestions or an
+// input method do): shown in the field while it is composed, sent when committed.
+async function TypeComposed(page, text) {
+  const focused = await page.evaluate(() => document.activeElement.id);
+  if (focused !== 'typing') await page.tap('#typing');
+  const cdp = await page.target().createCDPSession();
+  const before = await SettledText(page);
+  for (let n = 1; n <= text.length; n++) {
+    await cdp.send('Input.imeSetComposition', { text: text.slice(0, n), selectionStart: n, selectionEnd: n });
+  }
+  const composing = await SettledText(page);
+  await cdp.send('Input.insertText', { text });
+  await h.Idle(page);
+  await cdp.detach();
+  return before === composing;  // nothing reached the program while composing
 }
 
 function Box(page, selector) {
@@ -111,7 +129,7 @@ async function Magazine(browser, site, options) {
 const kApplication = [
   ['tap', 'Enter'], ['wait', 200],
   ['tap', 'Enter'], ['tap', 'ArrowDown'], ['tap', 'Enter'], ['tap', 'Escape'],
-  ['type', 'Zed Runner'], ['tap', 'Enter'], ['type', 'ZR'], ['tap', 'Enter'],
+  ['compose', 'Zed Runner'], ['tap', 'Enter'], ['type', 'ZR'], ['tap', 'Enter'],
   ['type', 'Zacharias Roe'], ['tap', 'Enter'], ['type', 'zed@zepa.example.org'], ['tap', 'Enter'],
   ['type', '555-0142'], ['tap', 'Enter'], ['type', '555-0143'], ['tap', 'Enter'],
   ['type', '12 Harbor Lane'], ['tap', 'Enter'], ['type', 'Port Ellis'], ['tap', 'Enter'],
@@ -131,7 +149,7 @@ const kNativeKeys = { Enter: 'Enter', Escape: 'Esc', ArrowDown: 'Down', ' ': 'Sp
 function ScriptOf(steps) {
   const lines = steps.map(([what, arg, times]) => {
     if (what === 'tap') return times ? `key ${kNativeKeys[arg]} x${times}` : `key ${kNativeKeys[arg]}\nidle`;
-    if (what === 'type') return `type ${arg}`;
+    if (what === 'type' || what === 'compose') return `type ${arg}`;
     return `wait ${arg}`;
   });
   return `idle\nkey Enter\nidle\nwait 200\n${lines.slice(2).join('\n')}\nkey Enter\nend\n`;
@@ -149,6 +167,7 @@ async function Generator(browser, site, options, dir) {
   for (const [what, arg, times] of kApplication) {
     if (what === 'tap') await Tap(page, arg, times || 1);
     else if (what === 'type') await TypeOnPhone(page, arg);
+    else if (what === 'compose') h.Check(await TypeComposed(page, arg), 'a composed word waits for its end');
     else await h.Sleep(arg);
   }
   // The mail screen says the file is saved: it is there to take now.
