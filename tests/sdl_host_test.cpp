@@ -487,7 +487,9 @@ TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceA
   const auto menu = HeadlessPicture("zepamag", kReaderMenuScript, dir_, "menu");
   const auto page =
       HeadlessPicture("zepamag", std::string(kReaderMenuScript) + "key Enter\nidle\n", dir_, "page");
-  ASSERT_TRUE(menu && page) << "zepa-run gave no picture";
+  const auto scrolled = HeadlessPicture(
+      "zepamag", std::string(kReaderMenuScript) + "key Enter\nidle\nkey PgDn\nidle\n", dir_, "scrolled");
+  ASSERT_TRUE(menu && page && scrolled) << "zepa-run gave no picture";
 
   const fs::path sound = dir_ / "sound.raw";
   LiveRun run("zepamag", dir_, server_->display(),
@@ -496,6 +498,7 @@ TEST_F(WindowHostTest, ReaderMenuAndPageLookAsHeadlessAndTheMusicFadesToSilenceA
   std::this_thread::sleep_for(kIntroSettles);
   ASSERT_TRUE(PressAndSee(run, "Return", *menu, kToReaderMenu)) << "no contents menu\n" << run.Log();
   ASSERT_TRUE(PressAndSee(run, "Return", *page)) << "Enter did not open the page";
+  ASSERT_TRUE(PressAndSee(run, "Next", *scrolled)) << "PgDn did not scroll the page a line";
   ASSERT_TRUE(PressAndSee(run, "Escape", *menu)) << "Esc did not return to the menu";
   std::this_thread::sleep_for(milliseconds(1000));
   run.Keys("Escape");  // the exit screen, and the music fades out
