@@ -7,7 +7,6 @@ namespace zepa {
 namespace {
 
 constexpr std::string_view kXBinId = "XBIN\x1a";
-constexpr std::size_t kHeaderBytes = 11;
 constexpr std::size_t kPaletteBytes = 48;
 constexpr int kMostFontHeight = 32;
 
