@@ -174,7 +174,9 @@ TEST_F(ArtImport, FontcTakesAnXBinsFontAsAFontAndAsASheet) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(test::ReadFile("again.bin") == magazine);
 
-  Write("nofont.xb", EncodeXBin(TextArt{80, 25, std::vector<std::uint8_t>(4000, 7)}));
+  TextArt nofont;
+  nofont.cells.assign(4000, 7);
+  Write("nofont.xb", EncodeXBin(nofont));
   run = Tool("fontc nofont.xb " + RomFontPath() + " font.bin");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.output.find("nofont.xb: byte 10: the XBin holds no font"), std::string::npos) << run.output;

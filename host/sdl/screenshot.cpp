@@ -28,7 +28,7 @@ bool Free(const std::filesystem::path& path) {
 }
 
 std::filesystem::path NumberedPath(const std::filesystem::path& dir, const std::string& program, int n) {
-  char suffix[16];
+  char suffix[24];  // room for any int
   std::snprintf(suffix, sizeof suffix, "-%03d.png", n);
   return dir / (program + suffix);
 }
