@@ -55,8 +55,8 @@ TextArt ReadAnsi(const SaucedFile& split) {
     if (split.record->tinfo1 != 0) width = split.record->tinfo1;
   }
   if (width != kColumns) {
-    throw ArtError{split.record_offset + kTInfo1At,
-                   "SAUCE record says " + std::to_string(width) + " columns; a screen has 80"};
+    throw ArtError{split.record_offset + kTInfo1At, "SAUCE record says " + std::to_string(width) +
+                                                        " columns; a screen has " + std::to_string(kColumns)};
   }
   return DecodeAnsi(split.content, width, kRows);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/attribute.h"
 #include "platform/sauce.h"
 #include "platform/types.h"
 
@@ -16,8 +17,8 @@ struct TextArt {
   int width = kColumns, height = kRows;
   std::vector<std::uint8_t> cells;  // character, attribute, row by row
   // The 16 text colours as red, green, blue of 0..63 each; none: the standard ones.
-  std::optional<std::array<std::uint8_t, 48>> palette;
-  int font_height = 16;
+  std::optional<std::array<std::uint8_t, text_colour::kCount * 3>> palette;
+  int font_height = kCellLines;
   std::vector<std::uint8_t> font;  // 256 glyphs of font_height scan-line bytes; empty: none
   // Attribute bit 7 a bright background, not blink (SAUCE's iCE colours).
   bool non_blink = false;

@@ -7,7 +7,7 @@ namespace zepa {
 namespace {
 
 constexpr std::string_view kXBinId = "XBIN\x1a";
-constexpr std::size_t kPaletteBytes = 48;
+constexpr std::size_t kPaletteBytes = text_colour::kCount * 3;  // red, green, blue
 constexpr int kMostFontHeight = 32;
 
 // Header flags.
@@ -53,7 +53,7 @@ void CompressRow(const std::uint8_t* row, int width, std::string& out) {
     pairs.clear();
   };
   for (int x = 0; x < width;) {
-    const std::uint8_t* cell = row + 2 * x;
+    const std::uint8_t* cell = row + kCellBytes * x;
     const int left = width - x;
     const int both = RunLength(cell, left, true, true);
     const int chars = RunLength(cell, left, true, false);
@@ -114,7 +114,7 @@ void DecodeCompressedRow(Reader& in, std::uint8_t* row, int width) {
       throw ArtError{run_at, "a run of " + std::to_string(n) + " cells passes the row's end (" +
                                  std::to_string(width - x) + " cells left)"};
     }
-    std::uint8_t* cell = row + 2 * x;
+    std::uint8_t* cell = row + kCellBytes * x;
     switch (count & 0xC0) {
       case kRunPairs:
         for (int i = 0; i < 2 * n; ++i) cell[i] = in.Byte("the compressed cells");
@@ -158,7 +158,8 @@ std::string EncodeXBin(const TextArt& art) {
   if (art.palette) out.append(art.palette->begin(), art.palette->end());
   out.append(art.font.begin(), art.font.end());
   const std::size_t cells_at = out.size();
-  for (int y = 0; y < art.height; ++y) CompressRow(art.cells.data() + 2 * y * art.width, art.width, out);
+  for (int y = 0; y < art.height; ++y)
+    CompressRow(art.cells.data() + kCellBytes * y * art.width, art.width, out);
   if (out.size() - cells_at >= art.cells.size()) {
     out.resize(cells_at);
     out.append(art.cells.begin(), art.cells.end());
@@ -197,7 +198,7 @@ TextArt DecodeXBin(std::string_view content) {
     if (art.font_height < 1 || art.font_height > kMostFontHeight) {
       throw ArtError{font_height_at, "font height " + std::to_string(art.font_height) + " (1-32 fit)"};
     }
-    const std::size_t glyphs = flags & kFont512 ? 512 : 256;
+    const std::size_t glyphs = flags & kFont512 ? 2 * kGlyphs : kGlyphs;
     const std::string_view font = in.Take(glyphs * art.font_height, "the font");
     art.font.assign(font.begin(), font.end());
   }
@@ -206,17 +207,18 @@ TextArt DecodeXBin(std::string_view content) {
   const std::size_t left = content.size() - in.at;
   // A compressed byte stands for at most 64 cells: a size past that is a lie,
   // caught before it costs memory.
-  if ((flags & kCompressed) ? cell_count > left * kLongestRun : cell_count * 2 > left) {
+  if ((flags & kCompressed) ? cell_count > left * kLongestRun : cell_count * kCellBytes > left) {
     throw ArtError{content.size(), "file ends before the " + std::to_string(art.width) + "x" +
                                        std::to_string(art.height) + " cells the header promises"};
   }
-  art.cells.assign(cell_count * 2, 0);
+  art.cells.assign(cell_count * kCellBytes, 0);
   if (flags & kCompressed) {
     for (int y = 0; y < art.height; ++y) {
-      DecodeCompressedRow(in, art.cells.data() + 2 * static_cast<std::size_t>(y) * art.width, art.width);
+      DecodeCompressedRow(in, art.cells.data() + kCellBytes * static_cast<std::size_t>(y) * art.width,
+                          art.width);
     }
   } else {
-    const std::string_view cells = in.Take(cell_count * 2, "the cells");
+    const std::string_view cells = in.Take(cell_count * kCellBytes, "the cells");
     std::copy(cells.begin(), cells.end(), art.cells.begin());
   }
   if (in.at != content.size()) {

@@ -1,6 +1,7 @@
 #include "host/headless/art_export.h"
 
 #include "platform/ansi_art.h"
+#include "platform/attribute.h"
 #include "platform/binary_text.h"
 #include "platform/frame_view.h"
 #include "platform/sauce.h"
@@ -24,7 +25,7 @@ TextArt ScreenArt(const FrameCapture& frame) {
 TextArt XBinArt(const FrameCapture& frame) {
   TextArt art = ScreenArt(frame);
   art.palette.emplace();
-  for (int colour = 0; colour < 16; ++colour) {
+  for (int colour = 0; colour < text_colour::kCount; ++colour) {
     const int entry = TextColourToDacIndex(colour) * 3;
     for (int c = 0; c < 3; ++c) (*art.palette)[colour * 3 + c] = frame.dac[entry + c] & 0x3F;
   }

@@ -414,6 +414,8 @@ bool ParseScript(std::string_view script, const std::string& name, std::vector<C
 }
 
 void PrintHelpRow(std::ostream& out, std::string_view term, std::size_t width, std::string_view text) {
+  // The help is read in the user's terminal, not on the emulated screen: the
+  // width a terminal is taken to have.
   constexpr std::size_t kLineWidth = 80;
   const std::size_t indent = 2 + width + 2;
   std::string line = "  " + std::string(term);
