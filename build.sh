@@ -308,7 +308,7 @@ web_test_tools() {
   command -v npm >/dev/null || install_packages npm || return
   mkdir -p "$dir" && cp tests/web/package.json "$dir/package.json" || return
   quietly "Installing the browser tests' driver (puppeteer-core) with npm, into $dir" \
-    "npm must reach its registry: 'npm config get registry' shows which, 'npm config set proxy URL' sets a proxy; then run this again" \
+    "npm must reach its registry: 'npm config get registry' shows which; behind a proxy, 'npm config set proxy URL' (and 'npm config set cafile FILE' for its certificate); then run this again" \
     bash -c 'cd "$1" && npm install --no-audit --no-fund' _ "$dir" || {
     rm -f "$dir/package.json"
     return 1
