@@ -88,5 +88,9 @@ int main(int argc, char** argv) {
   }
 
   const std::string_view bytes(reinterpret_cast<const char*>(crunched.data()), crunched.size());
-  return zepa::tools::WriteOutput(o.out_path, bytes, ": cannot write") ? 0 : 1;
+  if (const auto error = zepa::tools::WriteOutput(o.out_path, bytes, ": cannot write")) {
+    std::cerr << *error << "\n";
+    return 1;
+  }
+  return 0;
 }

@@ -233,7 +233,9 @@ int main(int argc, char** argv) {
     return std::string(reinterpret_cast<const char*>(font.data()), font.size());
   });
   if (status != 0 || names_path.empty()) return status;
-  if (!zepa::tools::WriteOutput(names_path, NamesBytes(names), ": cannot write the glyph names")) {
+  if (const auto error =
+          zepa::tools::WriteOutput(names_path, NamesBytes(names), ": cannot write the glyph names")) {
+    std::cerr << *error << "\n";
     std::remove(args[2].c_str());
     return 1;
   }

@@ -133,7 +133,11 @@ int Main(int argc, char** argv) {
   const std::vector<std::uint8_t> icon = Icon(*picture, *drawn, size, background);
   if (raw) {
     const std::string_view bytes(reinterpret_cast<const char*>(icon.data()), icon.size());
-    return WriteOutput(argv[7], bytes, ": cannot write the icon") ? 0 : 1;
+    if (const auto error = WriteOutput(argv[7], bytes, ": cannot write the icon")) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
+    return 0;
   }
   if (const auto error = WritePng(argv[7], icon.data(), size, size)) {
     std::fprintf(stderr, "iconc: %s\n", error->c_str());

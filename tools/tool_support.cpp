@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -122,17 +123,23 @@ int CompileSourceToFile(const std::string& source_path, const std::string& out_p
     std::remove(out_path.c_str());
     return 1;
   }
-  return WriteOutput(out_path, output, ": cannot write the output") ? 0 : 1;
+  if (const auto error = WriteOutput(out_path, output, ": cannot write the output")) {
+    std::cerr << *error << "\n";
+    return 1;
+  }
+  return 0;
 }
 
-bool WriteOutput(const std::string& path, std::string_view bytes, std::string_view failure) {
+std::optional<std::string> WriteOutput(const std::string& path, std::string_view bytes,
+                                       std::string_view failure) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (out) return true;
-  std::remove(path.c_str());
-  std::cerr << path << failure << "\n";
-  return false;
+  if (out) return std::nullopt;
+  // std::remove takes an empty folder too: one in the output's place stays.
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path, ignored)) std::remove(path.c_str());
+  return path + std::string(failure);
 }
 
 }  // namespace zepa::tools

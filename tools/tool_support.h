@@ -60,8 +60,10 @@ std::string Cp437Text(std::string_view utf8, std::size_t line_number);
 int CompileSourceToFile(const std::string& source_path, const std::string& out_path,
                         const std::function<std::string(const std::string& source)>& compile);
 
-// Writes bytes to path. When that fails, removes what was written, prints the
-// path followed by failure on the error stream and returns false.
-bool WriteOutput(const std::string& path, std::string_view bytes, std::string_view failure);
+// Writes bytes to path. When that fails, removes what was written (never a
+// folder in its place) and returns the path followed by failure, for the
+// error stream.
+std::optional<std::string> WriteOutput(const std::string& path, std::string_view bytes,
+                                       std::string_view failure);
 
 }  // namespace zepa::tools
