@@ -380,9 +380,9 @@ sanitize() {
 # The tests built with ThreadSanitizer: the live hosts' threads (the
 # window's event and audio threads and the terminal host's, in the real-time
 # tests under Xvfb and tmux) and the headless session's hand-overs stay
-# race-free. The window's burst of a whole typed form is left out there: it
-# only measures throughput, which the sanitizer's slowness makes a matter of
-# the machine's load. Address-space randomisation is turned off for them
+# race-free. The window's two runs of the generator are left out there: they
+# wait out its 20-second logo in real time, which the sanitizer's slowness
+# makes a matter of the machine's load (on two cores it does not keep pace). Address-space randomisation is turned off for them
 # where the kernel's wide randomisation would trip this compiler's
 # ThreadSanitizer.
 tsan() {
@@ -392,7 +392,8 @@ tsan() {
   loudly "Running the tests of build-tsan (ThreadSanitizer)" \
     "the race report is above; 'ctest --test-dir build-tsan -R NAME --output-on-failure' runs one again" \
     "${under[@]}" ctest --test-dir build-tsan -j"$jobs" -LE 'gui|web' --output-on-failure || status=1
-  run_gui_tests build-tsan 'WindowHostTest.AFormTypedInOneBurst' "${under[@]}" || status=1
+  run_gui_tests build-tsan 'WindowHostTest\.(AFormTypedInOneBurst|GeneratorMenuLooksAsHeadless)' "${under[@]}" ||
+    status=1
   return $status
 }
 
