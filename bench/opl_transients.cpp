@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/smoothing_filter.h"
 #include "host/live/live_audio.h"
-#include "host/live/smoothing_filter.h"
 #include "platform/machine.h"
 #include "platform/music.h"
 #include "reader/content/reader_content.h"

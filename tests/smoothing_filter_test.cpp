@@ -1,7 +1,7 @@
 // The light FM chip's smoothing: tones below 10 kHz pass as they are, the
 // band near the top is cut, and the tune on the light chip, smoothed, has
 // no more large sample-to-sample jumps (clicks) than on the reference chip.
-#include "host/live/smoothing_filter.h"
+#include "host/base/smoothing_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "host/base/program.h"
+#include "host/base/smoothing_filter.h"
 #include "host/live/live_program.h"
-#include "host/live/smoothing_filter.h"
 
 namespace zepa {
 

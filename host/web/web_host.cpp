@@ -31,6 +31,7 @@ double MsOf(WallNs ns) { return static_cast<double>(ns) / 1e6; }
 WebHost::WebHost(OplCore opl_core)
     : pace_(kAheadSlack), rgba_(std::size_t{kPictureWidth} * kPictureHeight * 4) {
   machine_.sound().SetCore(opl_core);
+  if (opl_core == OplCore::kFast) smoothing_.emplace();
 }
 
 int WebHost::Run(const ProgramFn& program) {
@@ -178,6 +179,7 @@ void WebHost::RenderMusic(std::int64_t frames, bool audible) {
     if (audible) {
       samples_.resize(std::size_t(chunk) * 2);
       machine_.RenderSound(samples_.data(), chunk);
+      if (smoothing_) smoothing_->Apply(samples_.data(), chunk);
       resampler_->Push(samples_.data(), chunk, left_, right_);
     } else {
       machine_.RenderSound(nullptr, chunk);

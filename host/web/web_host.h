@@ -12,6 +12,7 @@
 #include "host/base/key_queue.h"
 #include "host/base/machine_pace.h"
 #include "host/base/program.h"
+#include "host/base/smoothing_filter.h"
 #include "host/web/audio_resampler.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
@@ -75,7 +76,8 @@ class WebHost final : public MachineHooks {
   double silent_start_ms_ = 0;
   std::int64_t silent_start_frames_ = 0;
   std::vector<std::int16_t> samples_;
-  std::optional<AudioResampler> resampler_;  // to the output's rate, while it runs
+  std::optional<AudioResampler> resampler_;   // to the output's rate, while it runs
+  std::optional<SmoothingFilter> smoothing_;  // the light chip's, as the other hosts smooth it
   std::vector<float> left_, right_;
 };
 

@@ -1,14 +1,19 @@
 // The browser host's pacing over a recording page: machine time follows the
 // page's clock, a busy program hands the page its turn about once a frame,
-// and a program blocked on a key wakes only a few times a second.
+// and a program blocked on a key wakes only a few times a second. And the
+// music the page is handed.
 #include "host/web/web_host.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "host/web/web_page.h"
+#include "platform/music.h"
+#include "reader/content/reader_content.h"
 
 namespace zepa {
 namespace {
@@ -24,6 +29,7 @@ struct RecordingPage {
   double queued_frames = 0;  // at the output's rate
   // The least queued ahead of the output when a wait ends, in output frames.
   double least_ahead_frames = 1e18;
+  std::vector<float> heard_left, heard_right;  // all that was queued
 };
 RecordingPage page;
 
@@ -46,7 +52,11 @@ std::optional<double> AudioFramesPlayed() {
   return page.now_ms * 48;  // in frames at 48000 Hz
 }
 int AudioOutputRateHz() { return page.audio_rate_hz; }
-void QueueAudio(const float*, const float*, int frames) { page.queued_frames += frames; }
+void QueueAudio(const float* left, const float* right, int frames) {
+  page.queued_frames += frames;
+  page.heard_left.insert(page.heard_left.end(), left, left + frames);
+  page.heard_right.insert(page.heard_right.end(), right, right + frames);
+}
 void ShowText(const ScreenImage&, const FontImage&) {}
 void OfferFile(const std::string&, std::span<const std::uint8_t>, const std::string&) {}
 }  // namespace web_page
@@ -136,6 +146,38 @@ TEST_F(WebHostTest, TheMusicStaysAheadOfTheAudioOutput) {
     const double played = page.now_ms * rate_hz / 1000;
     EXPECT_LE(page.queued_frames - played, rate_hz * 0.6);
   }
+}
+
+// Jumps of more than a quarter of the range from one sample to the next, in
+// seconds 5 to 15 of the magazine's tune on `core` as the page is handed it.
+int HeardClicks(OplCore core) {
+  page = {};
+  page.audio_rate_hz = 48000;
+  WebHost host(core);
+  host.Run([](Machine& m) {
+    MusicPlayer player(m.console(), m.sound());
+    player.SetModule(content::kMusicModule);
+    player.Start();
+    m.console().Delay(15'000);
+    return 0;
+  });
+  constexpr std::size_t kFrom = 5 * 48000, kTo = 15 * 48000;
+  int clicks = 0;
+  for (const std::vector<float>* channel : {&page.heard_left, &page.heard_right}) {
+    EXPECT_GE(channel->size(), kTo);
+    for (std::size_t i = kFrom + 1; i < std::min(channel->size(), kTo); ++i) {
+      clicks += std::abs((*channel)[i] - (*channel)[i - 1]) > 8000.0f / 32768;
+    }
+  }
+  return clicks;
+}
+
+// The light chip clicks at the drum hits unless smoothed, as the live hosts
+// smooth it.
+TEST_F(WebHostTest, TheLightChipIsHeardClickingNoMoreThanTheReference) {
+  const int reference = HeardClicks(OplCore::kNuked);
+  const int light = HeardClicks(OplCore::kFast);
+  EXPECT_LE(light, reference);
 }
 
 }  // namespace

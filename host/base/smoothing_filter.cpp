@@ -1,4 +1,4 @@
-#include "host/live/smoothing_filter.h"
+#include "host/base/smoothing_filter.h"
 
 #include <algorithm>
 #include <cmath>
