@@ -102,14 +102,29 @@ mode_t CreatedMode() {
 // user's as well. The final name is opened without following a link, and
 // only a regular file is accepted, so one swapped in meanwhile is refused.
 // Nothing is truncated or changed by the probe; mode gets the file's bits.
-int CheckReplaceable(int dir_fd, const std::string& base, mode_t& mode) {
+int CheckReplaceable(int dir_fd, const std::string& base, mode_t& mode, struct stat& st) {
   const int fd = openat(dir_fd, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
-  struct stat st {};
   const int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
   close(fd);
   mode = st.st_mode & kPermissionBits;
   return error;
+}
+
+// In a sticky folder only the file's owner, the folder's owner (or root)
+// may rename over the file.
+bool RenameForbidden(const struct stat& folder, const struct stat& earlier) {
+  const uid_t me = geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && earlier.st_uid != me && folder.st_uid != me;
+}
+
+// The kernel's rule for regular files in sticky, world-writable folders
+// (fs.protected_regular): another user's file there is opened only when
+// that user owns the folder, so a file planted for the applicant's answers
+// is never written. Applied whether or not the system switched it on.
+bool MayWriteInPlace(const struct stat& folder, const struct stat& earlier) {
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || earlier.st_uid == geteuid() || earlier.st_uid == folder.st_uid;
 }
 
 // ".zepa-XXXXXX.tmp" with a fresh random suffix. Its length does not grow
@@ -186,6 +201,8 @@ void ReplacingFileWriter::Discard() {
   temp_name_.clear();
   if (dir_fd_ >= 0) close(dir_fd_);
   dir_fd_ = -1;
+  in_place_ = false;
+  lines_.clear();
 }
 
 int ReplacingFileWriter::Create(std::string_view name) {
@@ -198,10 +215,51 @@ int ReplacingFileWriter::Create(std::string_view name) {
   if (dir_fd_ < 0) return LinuxErrorNumber(errno);
   name_ = BaseOf(target);
   mode_ = CreatedMode();
-  if (exists_) {
-    if (const int error = CheckReplaceable(dir_fd_, name_, mode_)) return LinuxErrorNumber(error);
+  if (!exists_) return LinuxErrorNumber(CreateTemporary());
+  struct stat earlier {};
+  if (const int error = CheckReplaceable(dir_fd_, name_, mode_, earlier)) return LinuxErrorNumber(error);
+  struct stat folder {};
+  if (fstat(dir_fd_, &folder) != 0) return LinuxErrorNumber(errno);
+  if (RenameForbidden(folder, earlier)) return LinuxErrorNumber(StartInPlace(folder, earlier));
+  const int error = CreateTemporary();
+  // A folder the applicant may not add to still lets them write their file.
+  if (error == EACCES) return LinuxErrorNumber(StartInPlace(folder, earlier));
+  return LinuxErrorNumber(error);
+}
+
+// Where no temporary file can take the earlier one's place, the lines are
+// kept here and written over the earlier file only at the commit, so giving
+// up before then leaves it as it was.
+int ReplacingFileWriter::StartInPlace(const struct stat& folder, const struct stat& earlier) {
+  if (!MayWriteInPlace(folder, earlier)) return EACCES;
+  in_place_ = true;
+  earlier_dev_ = earlier.st_dev;
+  earlier_ino_ = earlier.st_ino;
+  lines_.clear();
+  return 0;
+}
+
+// Opened again without creating, truncating or following a link, and
+// written only if it is still the regular file that was checked.
+int ReplacingFileWriter::CommitInPlace() {
+  in_place_ = false;
+  const int fd = openat(dir_fd_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int error = fstat(fd, &st) != 0 ? errno : 0;
+  if (error == 0 && (!S_ISREG(st.st_mode) || st.st_dev != earlier_dev_ || st.st_ino != earlier_ino_)) {
+    error = EINVAL;
   }
-  return LinuxErrorNumber(CreateTemporary());
+  std::string_view rest = lines_;
+  while (error == 0 && !rest.empty()) {
+    const ssize_t n = write(fd, rest.data(), rest.size());
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error == 0 && (ftruncate(fd, static_cast<off_t>(lines_.size())) != 0 || fsync(fd) != 0)) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  lines_.clear();
+  return error;
 }
 
 // An unnamed file where the file system has them, so that nothing of the
@@ -216,6 +274,10 @@ int ReplacingFileWriter::CreateTemporary() {
 }
 
 int ReplacingFileWriter::Write(std::string_view bytes) {
+  if (in_place_) {
+    lines_.append(bytes);
+    return 0;
+  }
   if (fd_ < 0) return LinuxErrorNumber(EBADF);
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
@@ -229,6 +291,7 @@ int ReplacingFileWriter::Write(std::string_view bytes) {
 }
 
 int ReplacingFileWriter::Commit() {
+  if (in_place_) return LinuxErrorNumber(CommitInPlace());
   if (fd_ < 0) return LinuxErrorNumber(EBADF);
   if (fchmod(fd_, mode_) != 0 || fsync(fd_) != 0) return LinuxErrorNumber(errno);
   if (temp_name_.empty()) {

@@ -17,6 +17,14 @@
 // (EACCES) unless that user owns the folder. A link to a device, a FIFO or
 // nothing, and such a node under the name itself, is refused (EINVAL,
 // ENOENT), a directory with EISDIR; the node and the link stay as they were.
+//
+// Where the folder allows no new file beside the earlier one, or its sticky
+// bit forbids the rename over it, a writable earlier file is rewritten in
+// place once all lines are in (the same file, checked again, then cut to
+// their length), unless it is another user's in a sticky, world-writable
+// folder that user does not own: such a planted file is refused (EACCES),
+// as the kernel refuses to open it there with O_CREAT.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <span>
@@ -50,6 +58,8 @@ class ReplacingFileWriter {
   void Discard();
   int CreateTemporary();
   int LinkInPlace();
+  int StartInPlace(const struct stat& folder, const struct stat& earlier);
+  int CommitInPlace();
 
   TemporaryKind kind_;
   int fd_ = -1;            // the temporary file
@@ -58,6 +68,10 @@ class ReplacingFileWriter {
   bool exists_ = false;    // an earlier file of that name is to be replaced
   mode_t mode_ = 0;        // the complete file's permission bits
   std::string temp_name_;  // the temporary file's name in the folder; empty when it has none
+  bool in_place_ = false;  // the earlier file itself is rewritten at the commit
+  dev_t earlier_dev_ = 0;  // which file that is
+  ino_t earlier_ino_ = 0;
+  std::string lines_;  // what is to be written in place
 };
 
 }  // namespace zepa

@@ -223,6 +223,68 @@ TEST_F(FileService, EveryLinkOfAChainIsFollowedOnlyAsTheKernelWouldLetIt) {
   chmod(sticky.c_str(), 0755);
 }
 
+// --- folders where no file can take the earlier one's place ---
+
+struct InPlaceCase {
+  const char* what;
+  mode_t folder_mode;
+  Who folder_owner, file_owner, applicant;
+  bool through_link;  // the name is root's link, in an ordinary folder, to the file
+  int error;          // 0: the earlier file itself now holds the new lines
+};
+
+// A folder the applicant may not add to, or a sticky one that forbids the
+// rename, still lets them rewrite an earlier file they may write, unless it
+// is a file another user planted in a sticky, world-writable folder.
+TEST_F(FileService, AWritableEarlierFileIsRewrittenInPlaceWhereNoFileCanReplaceIt) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to hand files and folders to other users";
+  const InPlaceCase cases[] = {
+      {"a folder the applicant may not write", 0555, Who::kSelf, Who::kSelf, Who::kOther, false, 0},
+      {"root's file in a folder like /tmp", 01777, Who::kSelf, Who::kSelf, Who::kOther, false, 0},
+      {"root's link to root's file in a folder like /tmp", 01777, Who::kSelf, Who::kSelf, Who::kOther, true,
+       0},
+      {"a file whose owner owns the sticky folder", 01777, Who::kThird, Who::kThird, Who::kOther, false, 0},
+      {"a file another user planted in a folder like /tmp", 01777, Who::kSelf, Who::kOther, Who::kThird,
+       false, EACCES},
+  };
+  const fs::path file = victim / "earlier";
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    chmod(victim.c_str(), 0755);
+    fs::remove_all(victim);
+    fs::create_directory(victim);
+    fs::remove(shared / kName);
+    const fs::path name = c.through_link ? shared / kName : victim / kName;
+    const fs::path written = c.through_link ? file : name;
+    Plant(written, kEarlier, 0666);
+    if (c.through_link) fs::create_symlink(file, name);
+    ASSERT_EQ(chown(written.c_str(), Uid(c.file_owner), Uid(c.file_owner)), 0) << std::strerror(errno);
+    ASSERT_EQ(chown(victim.c_str(), Uid(c.folder_owner), Uid(c.folder_owner)), 0);
+    ASSERT_EQ(chmod(victim.c_str(), c.folder_mode), 0);
+    const int error = InChild(name.parent_path(), Uid(c.applicant), [] { return WriteWhole(kName, kNew); });
+    chmod(victim.c_str(), 0755);
+    EXPECT_EQ(error, c.error) << std::strerror(error);
+    EXPECT_EQ(ReadFile(written), c.error == 0 ? kNew : kEarlier);
+    struct stat st {};
+    ASSERT_EQ(stat(written.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, Uid(c.file_owner)) << "the file was replaced, not rewritten";
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(Entries(victim), std::vector<std::string>{written.filename().string()});
+    if (c.through_link) {
+      EXPECT_TRUE(fs::is_symlink(name));
+    }
+  }
+}
+
+// A longer earlier file is cut to the new lines' length.
+TEST_F(FileService, AFileRewrittenInPlaceIsCutToTheNewLines) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to write as another user";
+  Plant(shared / kName, kEarlier + kEarlier + kEarlier, 0666);
+  ASSERT_EQ(chmod(shared.c_str(), 0555), 0);
+  EXPECT_EQ(InChild(shared, kOther, [] { return WriteWhole(kName, kNew); }), 0);
+  EXPECT_EQ(ReadFile(shared / kName), kNew);
+}
+
 // --- what a link may lead to ---
 
 struct TargetCase {
