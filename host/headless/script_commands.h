@@ -52,7 +52,7 @@ struct CommandSpec {
   bool drives_program = false;  // does nothing once the program has ended
 };
 
-// The action of a dump command: writes the spec's dump to the command's file.
+// The action of a dump command: writes the bytes its entry's dump gives to the command's file.
 RunFailure WriteDump(ScriptRun& run, const Command& command);
 
 // Every command, in the order --help lists them.
