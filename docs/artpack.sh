@@ -11,24 +11,9 @@
 set -euo pipefail
 docs=$(cd "$(dirname "$0")" && pwd)
 out=$(mkdir -p "${1:-$docs/../build/artpack}" && cd "${1:-$docs/../build/artpack}" && pwd)
-run=${ZEPA_RUN:-$docs/../build/host/zepa-run}
-if [ ! -x "$run" ]; then
-  echo "artpack.sh: no zepa-run at $run (build first: ./build.sh build)" >&2
-  exit 1
-fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch"
-
-# A script's last line tells how the run ended; anything but an exit is a fault here.
-zepa_run() {
-  local result
-  result=$("$run" "$@" | tail -n 1)
-  case "$result" in
-    "exit "*) ;;
-    *) echo "artpack.sh: zepa-run $1: $result" >&2; exit 1 ;;
-  esac
-}
+script_name=artpack.sh
+# shellcheck source=docs/zepa_run.sh
+. "$docs/zepa_run.sh"
 
 # One screen as NAME.XB and NAME.ANS, titled.
 art() {
@@ -84,58 +69,12 @@ idle
 key Esc
 idle
 $(art ZA-FORM1 "ZEPA AppGen personal form")
-type Zed Runner
-key Enter
-type ZR
-key Enter
-type Zacharias Roe
-key Enter
-type zed@zepa.example.org
-key Enter
-type 555-0142
-key Enter
-type 555-0143
-key Enter
-type 12 Harbor Lane
-key Enter
-type Port Ellis
-key Enter
-type Nowhere 00000
-key Enter
-idle
+$(personal_answers_to_phone)
+$(personal_answers_after_phone)
 $(art ZA-FORM2 "ZEPA AppGen modder form")
-type Renegade, Telegard, Iniquity
-key Enter
-type menus, doors, lightbars
-key Enter
-type n
-key Enter
-type 3 years
-key Enter
-type a lightbar menu set with a matrix login
-key Enter
-type yes
-key Enter
-type ZEPA
-key Enter
-type none
-key Enter
-idle
+$(modder_answers)
 $(art ZA-FORM3 "ZEPA AppGen artist form")
-key Space
-idle
-key Enter x4
-type ice
-key Enter
-type 2 years
-key Enter
-type yes
-key Enter
-type ZEPA
-key Enter
-type none
-key Enter
-idle
+$(artist_answers)
 $(art ZA-FORM4 "ZEPA AppGen coder form")
 type C, Pascal, assembler
 key Enter

@@ -9,24 +9,9 @@
 set -euo pipefail
 docs=$(cd "$(dirname "$0")" && pwd)
 out=$(mkdir -p "${1:-$docs}" && cd "${1:-$docs}" && pwd)
-run=${ZEPA_RUN:-$docs/../build/host/zepa-run}
-if [ ! -x "$run" ]; then
-  echo "screenshots.sh: no zepa-run at $run (build first: ./build.sh build)" >&2
-  exit 1
-fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch"
-
-# A script's last line tells how the run ended; anything but an exit is a fault here.
-zepa_run() {
-  local result
-  result=$("$run" "$@" | tail -n 1)
-  case "$result" in
-    "exit "*) ;;
-    *) echo "screenshots.sh: zepa-run $1: $result" >&2; exit 1 ;;
-  esac
-}
+script_name=screenshots.sh
+# shellcheck source=docs/zepa_run.sh
+. "$docs/zepa_run.sh"
 
 # The magazine: the intro's band in motion, the menu, a framed page being
 # scrolled, a list page, the exit screen.
@@ -102,57 +87,11 @@ key Enter
 idle
 key Esc
 idle
-type Zed Runner
-key Enter
-type ZR
-key Enter
-type Zacharias Roe
-key Enter
-type zed@zepa.example.org
-key Enter
-type 555-0142
+$(personal_answers_to_phone)
 png $out/zepaapp-form.png
-key Enter
-type 555-0143
-key Enter
-type 12 Harbor Lane
-key Enter
-type Port Ellis
-key Enter
-type Nowhere 00000
-key Enter
-idle
-type Renegade, Telegard, Iniquity
-key Enter
-type menus, doors, lightbars
-key Enter
-type n
-key Enter
-type 3 years
-key Enter
-type a lightbar menu set with a matrix login
-key Enter
-type yes
-key Enter
-type ZEPA
-key Enter
-type none
-key Enter
-idle
-key Space
-idle
-key Enter x4
-type ice
-key Enter
-type 2 years
-key Enter
-type yes
-key Enter
-type ZEPA
-key Enter
-type none
-key Enter
-idle
+$(personal_answers_after_phone)
+$(modder_answers)
+$(artist_answers)
 wait 1500
 png $out/zepaapp-mail.png
 key Enter
