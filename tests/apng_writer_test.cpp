@@ -282,16 +282,7 @@ TEST(ZepaRunApngTest, KeysDuringTheRecordingAreInIt) {
 
 // The peak memory of a zepa-run, in KiB, from the kernel's accounting of the child.
 long PeakKib(const std::string& dir, const std::string& script) {
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  std::ofstream(dir + "/script.txt") << script;
-  const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::freopen("/dev/null", "w", stdout);
-    ::execl(binary.c_str(), "zepa-run", "zepamag", "script.txt", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = test::StartZepaRunIn(dir, {"zepamag"}, script);
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);

@@ -66,6 +66,28 @@ inline ZepaRunResult RunZepaRunIn(const std::string& dir, const std::string& arg
   return {WEXITSTATUS(status), ReadFile(dir + "/out.txt"), ReadFile(dir + "/err.txt")};
 }
 
+// Starts zepa-run as a child with args and then the script, written into
+// dir made afresh, as its current directory; its standard output goes to
+// /dev/null. For a test that watches the running child (its memory, a signal).
+inline pid_t StartZepaRunIn(const std::string& dir, const std::vector<std::string>& args,
+                            const std::string& script) {
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt") << script;
+  const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
+  std::vector<char*> argv{const_cast<char*>("zepa-run")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(const_cast<char*>("script.txt"));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // The names of what dir holds, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& dir = ".") {
   std::vector<std::string> names;

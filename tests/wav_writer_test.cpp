@@ -51,17 +51,8 @@ TEST(WavWriterTest, HeaderDescribes48000HzSixteenBitStereoAndTheDataFollows) {
 // The peak memory of a zepa-run recording the music, in KiB, from the
 // kernel's accounting of the child.
 long PeakKibRecording(const std::string& dir, int ms) {
-  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  std::ofstream(dir + "/script.txt") << "wait " << ms << "\n";
-  const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::freopen("/dev/null", "w", stdout);
-    ::execl(binary.c_str(), "zepa-run", "--max-ms", "900000", "--wav", "m.wav", "zepamag", "script.txt",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = test::StartZepaRunIn(dir, {"--max-ms", "900000", "--wav", "m.wav", "zepamag"},
+                                         "wait " + std::to_string(ms) + "\n");
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);

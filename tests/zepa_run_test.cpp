@@ -226,17 +226,8 @@ TEST(ZepaRunTest, ARecordingThatCannotBeWrittenEndsTheRun) {
 TEST(ZepaRunTest, ASignalDuringAWriteLeavesNoPartialFile) {
   for (int signal : {SIGINT, SIGTERM}) {
     const std::string dir = ScratchDir() + "-" + std::to_string(signal);
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
     // The intro's band moves in every frame: many frames to write at the end.
-    std::ofstream(dir + "/script.txt") << "apng 20000 a.png\nwait 20000\n";
-    const std::string binary = std::string(ZEPA_BINARY_DIR) + "/host/zepa-run";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      std::freopen("/dev/null", "w", stdout);
-      ::execl(binary.c_str(), "zepa-run", "zepamag", "script.txt", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const pid_t pid = test::StartZepaRunIn(dir, {"zepamag"}, "apng 20000 a.png\nwait 20000\n");
     const std::string file = dir + "/a.png";
     struct stat st {};
     bool writing = false;
